@@ -8,18 +8,15 @@
 #include "services/FolderStyler.h"
 #include "storage/ColorizationHistoryStore.h"
 #include "storage/ExtendedAttributesManager.h"
+#include "support/GuiStalls.h"
 #include "ui/editor/EditorTestServices.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTemporaryDir>
-#include <QTimer>
-
-#include <ctime>
 
 namespace {
 
@@ -34,22 +31,6 @@ QList<pigmo::Folder> makeFolders(const QTemporaryDir& root, int count)
     return folders;
 }
 
-// CPU time this thread has used, in milliseconds.
-double threadCpuMilliseconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
-
-// The longest wall-clock gap between two turns of the GUI thread's event loop, and the longest CPU time that thread
-// spent between two turns. On a busy machine the first also counts time the thread waited for a core; the second is the
-// work of one turn alone.
-struct TurnGaps {
-    qint64 longestWall = 0;
-    double longestCpu = 0;
-};
-
 void BM_ApplyHundredFolders(benchmark::State& state)
 {
     QTemporaryDir root(QDir::homePath() + QStringLiteral("/bench-apply-XXXXXX"));
@@ -62,41 +43,23 @@ void BM_ApplyHundredFolders(benchmark::State& state)
     view.show();
     // The first gvfs call starts its daemon; that start is not the view's.
     benchmark::DoNotOptimize(pigmo::FolderIcons::icon(folders.first().path()));
-    TurnGaps gaps;
+    pigmo::bench::GuiStalls stalls;
     double guiCpu = 0;
     for (auto _ : state) {
         QEventLoop loop;
         QObject::connect(&view, &pigmo::MainView::applyFinished, &loop, &QEventLoop::quit);
-        // A 1 ms timer runs on every turn of the event loop that is free for 1 ms: the longest gap between two
-        // runs is the longest stall of the GUI thread (to within 1 ms), and the loop still sleeps when it has
-        // nothing to do, so the thread's CPU time is the apply's. The call of `applyAll` is one turn too.
-        QElapsedTimer sinceLastTurn;
-        double cpuAtLastTurn = threadCpuMilliseconds();
-        const double cpuAtStart = cpuAtLastTurn;
-        const auto turn = [&] {
-            gaps.longestWall = std::max(gaps.longestWall, sinceLastTurn.restart());
-            const double cpu = threadCpuMilliseconds();
-            gaps.longestCpu = std::max(gaps.longestCpu, cpu - cpuAtLastTurn);
-            cpuAtLastTurn = cpu;
-        };
-        QTimer heartbeat;
-        heartbeat.setTimerType(Qt::PreciseTimer);
-        heartbeat.setInterval(1);
-        QObject::connect(&heartbeat, &QTimer::timeout, turn);
-        heartbeat.start();
-        sinceLastTurn.start();
-        view.applyAll();
-        turn();
+        stalls.start();
+        view.applyAll(); // a turn of its own
+        stalls.turn();
         loop.exec();
-        heartbeat.stop();
-        guiCpu += threadCpuMilliseconds() - cpuAtStart;
+        guiCpu += stalls.stop();
         // The apply's history batch is written by the store's writer thread: done when it is on disk.
         services.history.waitForWrites();
         if (!view.lastApplyFailures().isEmpty())
             state.SkipWithError("a folder refused its icon");
     }
-    state.counters["longest_gui_stall_ms"] = double(gaps.longestWall);
-    state.counters["longest_gui_turn_cpu_ms"] = gaps.longestCpu;
+    state.counters["longest_gui_stall_ms"] = double(stalls.longestWall);
+    state.counters["longest_gui_turn_cpu_ms"] = stalls.longestCpu;
     state.counters["gui_cpu_ms"] = benchmark::Counter(guiCpu, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_ApplyHundredFolders)->Unit(benchmark::kMillisecond)->Iterations(3);

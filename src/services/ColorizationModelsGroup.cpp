@@ -1,5 +1,7 @@
 #include "services/ColorizationModelsGroup.h"
 
+#include "services/SmartProposals.h"
+
 #include <QRandomGenerator>
 
 #include <cmath>
@@ -63,8 +65,11 @@ qsizetype ColorizationModelsGroup::indexOf(const Folder& folder) const
 
 QList<ColorizationModelsGroup::Model> ColorizationModelsGroup::modelsFor(const QList<Folder>& folders)
 {
-    // One coordinator per batch: each call's folders count each other's proposals, not earlier batches'.
-    auto coordinator = autoApplySmartIfEmpty_ ? std::make_shared<SmartAutoApplyCoordinator>() : nullptr;
+    // One set of proposals per batch: each call's folders share their sibling scans and count each other's
+    // proposals, not earlier batches' (whose scans may be stale by now).
+    auto proposals = autoApplySmartIfEmpty_
+                         ? std::make_shared<SmartProposals>(services_.io, services_.attributes, services_.smartIcons)
+                         : nullptr;
     QList<Folder> fresh;
     for (const Folder& folder : folders) {
         if (indexOf(folder) < 0 && !fresh.contains(folder))
@@ -72,7 +77,7 @@ QList<ColorizationModelsGroup::Model> ColorizationModelsGroup::modelsFor(const Q
     }
     QList<Model> models;
     for (const Folder& folder : fresh)
-        models.append(ColorizationViewModel::create(folder, autoApplySmartIfEmpty_, services_, coordinator));
+        models.append(ColorizationViewModel::create(folder, autoApplySmartIfEmpty_, services_, proposals));
     return models;
 }
 

@@ -4,8 +4,8 @@
 #include "catalogue/IconsModel.h"
 #include "render/ColorizationService.h"
 #include "services/FolderStyler.h"
+#include "services/SmartProposals.h"
 #include "smart/SmartIconService.h"
-#include "smart/SmartProposal.h"
 #include "storage/ColorizationHistoryStore.h"
 #include "storage/ExtendedAttributesManager.h"
 
@@ -13,9 +13,9 @@
 
 namespace pigmo {
 
-std::shared_ptr<ColorizationViewModel>
-ColorizationViewModel::create(const Folder& folder, bool autoApplySmartIfEmpty, const ColorizationServices& services,
-                              std::shared_ptr<SmartAutoApplyCoordinator> coordinator)
+std::shared_ptr<ColorizationViewModel> ColorizationViewModel::create(const Folder& folder, bool autoApplySmartIfEmpty,
+                                                                     const ColorizationServices& services,
+                                                                     std::shared_ptr<SmartProposals> proposals)
 {
     // Released with deleteLater, so a worker thread dropping the last reference never deletes a QObject.
     std::shared_ptr<ColorizationViewModel> model(new ColorizationViewModel(folder, services),
@@ -25,9 +25,9 @@ ColorizationViewModel::create(const Folder& folder, bool autoApplySmartIfEmpty, 
     model->render();
     if (!found && autoApplySmartIfEmpty) {
         std::weak_ptr<ColorizationViewModel> weak = model;
-        QTimer::singleShot(0, model.get(), [weak, coordinator] {
+        QTimer::singleShot(0, model.get(), [weak, proposals] {
             if (auto strong = weak.lock())
-                strong->runSmartWorkflow(coordinator);
+                strong->runSmartWorkflow(proposals);
         });
     }
     return model;
@@ -74,6 +74,16 @@ void ColorizationViewModel::render()
     const ColorizationData data = currentData();
     lastUsedData_ = data;
     setImage(ColorizationService::generateIcon(data).value_or(QImage()));
+}
+
+void ColorizationViewModel::setStyle(const ColorizationData& data)
+{
+    color_ = data.color;
+    intensity_ = data.intensity;
+    icon_ = data.icon;
+    iconSize_ = data.iconSize.value_or(iconSize_);
+    iconStyle_ = data.iconStyle;
+    styleDidChange();
 }
 
 void ColorizationViewModel::styleDidChange()
@@ -130,23 +140,14 @@ void ColorizationViewModel::setSmartLoadingState(SmartLoadingState state)
 
 void ColorizationViewModel::apply(const ColorizationData& data)
 {
-    if (std::optional<HSL> normalised = HSL::fromColor(data.color.color()))
-        setColor(*normalised);
-    setIntensity(data.intensity);
-    setIcon(data.icon);
-    if (data.iconSize)
-        setIconSize(*data.iconSize);
-    setIconStyle(data.iconStyle);
+    ColorizationData next = data;
+    next.color = HSL::fromColor(data.color.color()).value_or(color_);
+    setStyle(next);
 }
 
 void ColorizationViewModel::resetToDefaults()
 {
-    setColor(defaultColor);
-    setIntensity(defaultIntensity);
-    setIcon(std::nullopt);
-    setIconSize(defaultIconSize);
-    setIconStyle(IconStyle::vibrant());
-    render();
+    setStyle(ColorizationData{defaultColor, defaultIntensity, std::nullopt, defaultIconSize, IconStyle::vibrant()});
 }
 
 void ColorizationViewModel::pickRandomIcon()
@@ -155,17 +156,20 @@ void ColorizationViewModel::pickRandomIcon()
         setIcon(icon);
 }
 
-void ColorizationViewModel::runSmartWorkflow(std::shared_ptr<SmartAutoApplyCoordinator> coordinator)
+void ColorizationViewModel::runSmartWorkflow(std::shared_ptr<SmartProposals> proposals)
 {
     if (smartLoadingState_ != SmartLoadingState::idle)
         return;
     setSmartLoadingState(SmartLoadingState::loading);
-    workflowCoordinator_ = std::move(coordinator);
+    workflowProposals_ =
+        proposals ? std::move(proposals)
+                  : std::make_shared<SmartProposals>(services_.io, services_.attributes, services_.smartIcons);
     workflowPin_ = weak_from_this().lock();
+    proposalRequested_ = false;
     framesShown_ = 0;
     const QList<QImage>& frames = ColorizationService::loadingIcons();
     if (frames.isEmpty()) {
-        finishLoading();
+        requestProposal();
         return;
     }
     frameStart_ = int(QRandomGenerator::global()->bounded(frames.size()));
@@ -179,7 +183,7 @@ void ColorizationViewModel::abandonSmartWorkflow()
     workflowTimer_.stop();
     disconnect(indexReadyConnection_);
     indexReadyConnection_ = {};
-    workflowCoordinator_.reset();
+    workflowProposals_.reset(); // the last holder waits for the proposal running
     if (smartLoadingState_ != SmartLoadingState::idle)
         setSmartLoadingState(SmartLoadingState::idle);
     workflowPin_.reset(); // may release the model (deleted later, on this thread)
@@ -187,16 +191,14 @@ void ColorizationViewModel::abandonSmartWorkflow()
 
 void ColorizationViewModel::showNextFrame()
 {
-    // After the twelfth frame's 80 ms the suggestion step runs, as soon as the keyword index is ready; until
-    // then the animation goes on and the index's readiness signal ends it.
+    // After the twelfth frame's 80 ms the proposal is asked for, as soon as the keyword index is ready; the
+    // animation goes on until it is back.
     if (framesShown_ >= loadingFrames) {
         if (services_.smartIcons.isReady()) {
-            finishLoading();
-            return;
-        }
-        if (!indexReadyConnection_) {
+            requestProposal();
+        } else if (!indexReadyConnection_) {
             indexReadyConnection_ = connect(&services_.smartIcons, &SmartIconService::indexReady, this,
-                                            &ColorizationViewModel::finishLoading, Qt::QueuedConnection);
+                                            &ColorizationViewModel::requestProposal, Qt::QueuedConnection);
             services_.smartIcons.buildIndexIfNeeded();
         }
     }
@@ -205,40 +207,35 @@ void ColorizationViewModel::showNextFrame()
     ++framesShown_;
 }
 
-void ColorizationViewModel::finishLoading()
+void ColorizationViewModel::requestProposal()
 {
-    if (smartLoadingState_ != SmartLoadingState::loading)
+    if (smartLoadingState_ != SmartLoadingState::loading || proposalRequested_)
         return;
-    workflowTimer_.stop();
+    proposalRequested_ = true;
     disconnect(indexReadyConnection_);
     indexReadyConnection_ = {};
-    runFullSmartWorkflow(workflowCoordinator_ ? workflowCoordinator_->picks : QList<ColorizationData>());
-    if (workflowCoordinator_ && lastUsedData_)
-        workflowCoordinator_->picks.append(*lastUsedData_);
-    workflowCoordinator_.reset();
+    log::system(QStringLiteral("[Smart] 🧠 Running full smart workflow for: ") + folder_.name());
+    SmartProposals* proposals = workflowProposals_.get();
+    proposals->propose(folderPath(), this, [this, proposals](const ColorizationData& proposal) {
+        if (smartLoadingState_ == SmartLoadingState::loading && workflowProposals_.get() == proposals)
+            applyProposal(proposal);
+    });
+}
+
+void ColorizationViewModel::applyProposal(const ColorizationData& proposal)
+{
+    workflowTimer_.stop();
+    workflowProposals_.reset();
+    ColorizationData next = proposal;
+    next.icon = proposal.icon ? proposal.icon : icon_;
+    next.iconSize = proposal.iconSize.value_or(defaultIconSize);
+    setStyle(next);
+    log::system(QStringLiteral("[Smart] ✅ Smart workflow complete for: ") + folder_.name());
     setSmartLoadingState(SmartLoadingState::success);
     QTimer::singleShot(successDisplay, this, [this] {
         setSmartLoadingState(SmartLoadingState::idle);
         workflowPin_.reset(); // may release the model (deleted later, on this thread)
     });
-}
-
-void ColorizationViewModel::runFullSmartWorkflow(const QList<ColorizationData>& extraSiblings)
-{
-    const QString name = folder_.name();
-    log::system(QStringLiteral("[Smart] 🧠 Running full smart workflow for: ") + name);
-    // The index is ready here (the animation waited for it): the proposal does not wait.
-    SmartSiblingAnalysis::Batch siblings(services_.attributes);
-    const ColorizationData proposal =
-        smart::proposeStyle(services_.smartIcons, siblings, folderPath(), QStringLiteral("[Smart] "),
-                            std::chrono::milliseconds::zero(), extraSiblings);
-    setColor(proposal.color);
-    setIntensity(proposal.intensity);
-    if (proposal.icon)
-        setIcon(proposal.icon);
-    setIconSize(proposal.iconSize.value_or(defaultIconSize));
-    setIconStyle(proposal.iconStyle);
-    log::system(QStringLiteral("[Smart] ✅ Smart workflow complete for: ") + name);
 }
 
 void ColorizationViewModel::setFolderIcon(const ColorizationData& data, Completion completion)

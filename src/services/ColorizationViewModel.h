@@ -8,6 +8,8 @@
 #include <QObject>
 #include <QTimer>
 
+class QThreadPool;
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -19,6 +21,7 @@ class ExtendedAttributesManager;
 class FolderStyler;
 class IconsModel;
 class SmartIconService;
+class SmartProposals;
 
 enum class SmartLoadingState { idle, loading, success };
 
@@ -28,13 +31,8 @@ struct ColorizationServices {
     const ColorizationHistoryStore& history;     // the style the history remembers, read second
     const IconsModel& icons;                     // random glyphs
     SmartIconService& smartIcons;                // the smart workflow's glyph proposals
+    QThreadPool& io;                             // the I/O pool the smart workflow reads the siblings on
     FolderStyler* styler = nullptr;              // not owned; nullptr: the models write nothing
-};
-
-// The styles proposed so far for the folders of one batch, in the order their smart workflows finished.
-// Shared (and kept alive) by that batch's running workflows; GUI thread only.
-struct SmartAutoApplyCoordinator {
-    QList<ColorizationData> picks;
 };
 
 // The editing state of one folder: the style being edited, its live preview, and the operations that set,
@@ -58,9 +56,9 @@ public:
     static constexpr std::chrono::milliseconds frameInterval{80};
     static constexpr std::chrono::milliseconds successDisplay{700};
 
-    static std::shared_ptr<ColorizationViewModel>
-    create(const Folder& folder, bool autoApplySmartIfEmpty, const ColorizationServices& services,
-           std::shared_ptr<SmartAutoApplyCoordinator> coordinator = nullptr);
+    static std::shared_ptr<ColorizationViewModel> create(const Folder& folder, bool autoApplySmartIfEmpty,
+                                                         const ColorizationServices& services,
+                                                         std::shared_ptr<SmartProposals> proposals = nullptr);
     ~ColorizationViewModel() override;
 
     const Folder& folder() const { return folder_; }
@@ -84,17 +82,17 @@ public:
     ColorizationData currentData() const;
 
     // The smart workflow: a loading animation (12 frames of 80 ms, longer while the keyword index is not
-    // ready), the suggestion step, 700 ms of success. Timer-driven on the GUI thread; returns at once. Does
-    // nothing unless idle.
-    void runSmartWorkflow(std::shared_ptr<SmartAutoApplyCoordinator> coordinator = nullptr);
+    // ready or the proposal is not back), the proposal applied with one render, 700 ms of success. The proposal
+    // is made by `proposals` (shared by the folders edited together; a set of its own when none) off the GUI
+    // thread. Timer-driven on the GUI thread; returns at once. Does nothing unless idle.
+    void runSmartWorkflow(std::shared_ptr<SmartProposals> proposals = nullptr);
     // Ends a running smart workflow where it stands, without its suggestion, and lets go of the model's hold
     // on itself. Nothing when none runs.
     void abandonSmartWorkflow();
     void resetToDefaults();
     void pickRandomIcon();
-    // The suggestion step: colour, intensity, glyph (kept when the name gives none), size and style.
-    void runFullSmartWorkflow(const QList<ColorizationData>& extraSiblings);
-    // Loads a stored style into the five properties (colour normalised; no size keeps the size).
+    // Loads a stored style into the five properties (colour normalised; no size keeps the size), with one
+    // render.
     void apply(const ColorizationData& data);
 
     using Completion = std::function<void(bool succeeded)>;
@@ -121,10 +119,14 @@ private:
     bool loadStoredStyle();
     void render();
     void styleDidChange();
+    // Sets the five properties at once and renders once.
+    void setStyle(const ColorizationData& data);
+    // The proposal step: colour, intensity, glyph (kept when the name gives none), size and style.
+    void applyProposal(const ColorizationData& proposal);
     void setImage(const QImage& image);
     void setSmartLoadingState(SmartLoadingState state);
     void showNextFrame();
-    Q_SLOT void finishLoading();
+    Q_SLOT void requestProposal();
 
     Folder folder_;
     ColorizationServices services_;
@@ -143,7 +145,8 @@ private:
     QTimer workflowTimer_;
     int framesShown_ = 0;
     int frameStart_ = 0;
-    std::shared_ptr<SmartAutoApplyCoordinator> workflowCoordinator_;
+    bool proposalRequested_ = false;
+    std::shared_ptr<SmartProposals> workflowProposals_;
     std::shared_ptr<ColorizationViewModel> workflowPin_; // keeps a removed model alive until it finishes
     QMetaObject::Connection indexReadyConnection_;
 };

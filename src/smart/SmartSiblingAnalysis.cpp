@@ -4,9 +4,11 @@
 #include "base/Log.h"
 #include "storage/ExtendedAttributesManager.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QThread>
 
 #include <algorithm>
 #include <cmath>
@@ -60,6 +62,14 @@ void takeMeans(SmartSiblingAnalysis::Summary& summary, ForEach forEach)
     summary.lightness = means[1];
     summary.intensity = means[2];
     summary.iconSize = means[3];
+}
+
+// True on the thread of a windowed program's application object, where a listing of thousands of siblings
+// would stall every window.
+bool onWindowThread()
+{
+    const QCoreApplication* application = QCoreApplication::instance();
+    return application && application->inherits("QGuiApplication") && QThread::currentThread() == application->thread();
 }
 
 QString degrees(double value)
@@ -315,6 +325,7 @@ SmartSiblingAnalysis::Batch::Listing& SmartSiblingAnalysis::Batch::listing(const
 {
     if (const auto found = listings_.find(parentPath); found != listings_.end())
         return *found;
+    Q_ASSERT_X(!onWindowThread(), "SmartSiblingAnalysis::Batch", "lists a folder on the GUI thread");
     Listing& listed = listings_[parentPath];
     std::error_code error;
     std::filesystem::directory_iterator entries(encodeLocalPath(parentPath).toStdString(), error);

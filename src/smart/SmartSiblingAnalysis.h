@@ -72,7 +72,8 @@ public:
     // first question about one of its folders, and each sibling's attribute read once, then; later questions
     // answer from that listing. A style the batch applies is `remember`ed and counts as that folder's stored
     // style from then on, so every folder sees what a fresh scan would show. Changes made by others after
-    // the listing are not seen. One batch belongs to one thread at a time.
+    // the listing are not seen. One batch belongs to one thread at a time, never a windowed program's GUI
+    // thread (a debug build stops there).
     class Batch {
     public:
         // Reads the siblings' styles through `attributes`, which outlives the batch.

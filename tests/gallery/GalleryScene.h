@@ -40,7 +40,10 @@ struct GalleryContext {
     QString theme = {};
 
     // What the scenes' editing models read; they write nothing.
-    ColorizationServices colorization() const { return {attributes, history, icons, smartIcons, nullptr}; }
+    ColorizationServices colorization() const
+    {
+        return {attributes, history, icons, smartIcons, executors.io(), nullptr};
+    }
 };
 
 // One picture of the gallery: a view in one state. `make` builds the widget to photograph (the gallery owns

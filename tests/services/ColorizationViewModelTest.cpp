@@ -208,6 +208,7 @@ TEST_F(ColorizationViewModelTest, SmartWorkflowTimeline)
     QObject::connect(model.get(), &ColorizationViewModel::smartLoadingStateChanged, [&](SmartLoadingState state) {
         states.append({state, clock.elapsed()});
     });
+    QSignalSpy styled(model.get(), &ColorizationViewModel::styleChanged);
     clock.start();
     model->runSmartWorkflow();
     model->runSmartWorkflow(); // a second press while loading does nothing
@@ -220,7 +221,7 @@ TEST_F(ColorizationViewModelTest, SmartWorkflowTimeline)
     EXPECT_GE(states[2].second - states[1].second, 695);
     EXPECT_LT(states[2].second - states[1].second, 3000);
     EXPECT_TRUE(model->icon().has_value());
-    EXPECT_TRUE(log.contains("[Smart] ✅ Smart workflow complete for: Music"));
+    EXPECT_EQ(styled.count(), 1); // the whole proposal, rendered once
 }
 
 TEST_F(ColorizationViewModelTest, SmartWorkflowStartedBeforeTheIndexIsReadyEndsWithAGlyph)

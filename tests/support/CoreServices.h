@@ -23,7 +23,7 @@ struct CoreServices {
     // What editing models read, writing through `styler` (nullptr: nothing).
     ColorizationServices colorization(FolderStyler* styler = nullptr)
     {
-        return {attributes, history, icons, smartIcons, styler};
+        return {attributes, history, icons, smartIcons, executors.io(), styler};
     }
 };
 

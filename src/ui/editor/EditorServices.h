@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Executors.h"
 #include "services/ColorizationViewModel.h"
 
 namespace pigmo {
@@ -27,7 +28,7 @@ struct EditorServices {
     // What the editing models read, writing through `styler` (not owned; nullptr: they write nothing).
     ColorizationServices colorization(FolderStyler* styler = nullptr) const
     {
-        return {attributes, history, icons, smartIcons, styler};
+        return {attributes, history, icons, smartIcons, executors.io(), styler};
     }
 };
 

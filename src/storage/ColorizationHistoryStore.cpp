@@ -283,14 +283,14 @@ void ColorizationHistoryStore::flush()
     takeInMergedStyles();
 }
 
-Done ColorizationHistoryStore::written()
+Result<void> ColorizationHistoryStore::written()
 {
     assertOwnerThread();
     waitForWrites();
     return writer_.writtenState();
 }
 
-void ColorizationHistoryStore::whenWritten(QObject* receiver, std::function<void(const Done&)> then)
+void ColorizationHistoryStore::whenWritten(QObject* receiver, std::function<void(const Result<void>&)> then)
 {
     assertOwnerThread();
     writer_.post([this, receiver = QPointer(receiver), then = std::move(then)] {

@@ -122,10 +122,10 @@ public:
     void flush();
     // Waits for the writes handed over. A failure, with the error of the last write that failed, while
     // something recorded is not on disk: it is kept in memory and written again with the next write.
-    Done written();
+    Result<void> written();
     // Runs `then` on this thread, with what `written()` would answer, once every write handed over so far has
     // ended (through the event loop; nothing runs when `receiver` is gone by then).
-    void whenWritten(QObject* receiver, std::function<void(const Done&)> then);
+    void whenWritten(QObject* receiver, std::function<void(const Result<void>&)> then);
     // The current styles grouped by parent folder; groups and folders sorted by the locale's
     // case-insensitive order (ties keep the order of the paths' code points).
     QList<FolderGroup> groupedFolderStyles() const;

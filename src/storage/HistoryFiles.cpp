@@ -153,26 +153,27 @@ Result<QByteArray> HistoryFiles::read(const QString& name, qsizetype room) const
     return bytes;
 }
 
-Done HistoryFiles::write(const QString& name, const QByteArray& bytes) const
+Result<void> HistoryFiles::write(const QString& name, const QByteArray& bytes) const
 {
     const QByteArrayView whole(bytes);
     return write(name, std::span(&whole, 1));
 }
 
-Done HistoryFiles::write(const QString& name, std::span<const QByteArrayView> pieces, std::optional<Draft> draft) const
+Result<void> HistoryFiles::write(const QString& name, std::span<const QByteArrayView> pieces,
+                                 std::optional<Draft> draft) const
 {
     std::unique_ptr<WholeFile> file = draft ? std::move(draft->file_) : std::make_unique<WholeFile>(filePath(name));
     Q_ASSERT(file->path() == filePath(name));
     if (!draft) {
         if (const Result<void> opened = file->open(); !opened)
-            return Done::failure(opened.error());
+            return Result<void>::failure(opened.error());
     }
     if (const Result<void> written = writeFrom(*file, pieces, draft ? draft->size() : 0); !written)
-        return Done::failure(written.error()); // the new file goes with `file`
+        return Result<void>::failure(written.error()); // the new file goes with `file`
     const ReplacedFile replaced(file->path(), releaseLater_);
     if (const Result<void> committed = file->commit(); !committed)
-        return Done::failure(committed.error());
-    return std::monostate();
+        return Result<void>::failure(committed.error());
+    return Result<void>::success();
 }
 
 std::optional<HistoryFiles::Draft> HistoryFiles::draft(const QString& name, std::span<const QByteArrayView> start) const

@@ -10,15 +10,12 @@
 #include <memory>
 #include <optional>
 #include <span>
-#include <variant>
 
 class QLockFile;
 
 namespace pigmo {
 
 class WholeFile;
-
-using Done = Result<std::monostate>;
 
 // What identifies one version of a file: device, inode, size, modification time (ns); a replaced or rewritten
 // file differs in one of these. Zeros: no file.
@@ -86,12 +83,12 @@ public:
     // (appended then without moving the text).
     Result<QByteArray> read(const QString& name, qsizetype room = 0) const;
     // The caller holds the lock.
-    Done write(const QString& name, const QByteArray& bytes) const;
+    Result<void> write(const QString& name, const QByteArray& bytes) const;
     // The file's text is the pieces one after another (a long text need not be put together first). With a
     // draft of this file, only the pieces past its first `draft->size()` bytes are added to it, which the
     // caller vouches are the draft's.
-    Done write(const QString& name, std::span<const QByteArrayView> pieces,
-               std::optional<Draft> draft = std::nullopt) const;
+    Result<void> write(const QString& name, std::span<const QByteArrayView> pieces,
+                       std::optional<Draft> draft = std::nullopt) const;
     // The start of a later write of the file; nothing when it could not be written (that write then
     // writes the whole text and says why it fails, if it does). Needs no lock: nothing is replaced yet.
     std::optional<Draft> draft(const QString& name, std::span<const QByteArrayView> start) const;

@@ -77,9 +77,9 @@ void HistoryWriter::draftStyles(StylesText start)
     });
 }
 
-Done HistoryWriter::writtenState() const
+Result<void> HistoryWriter::writtenState() const
 {
-    return allSaved() ? Done(std::monostate()) : Done::failure(writeError_);
+    return allSaved() ? Result<void>::success() : Result<void>::failure(writeError_);
 }
 
 void HistoryWriter::writeLog(LogWrite write)
@@ -90,7 +90,7 @@ void HistoryWriter::writeLog(LogWrite write)
     if (unsavedEntries_.isEmpty())
         return;
     QString prefix = QStringLiteral("Error appending to chronological log: ");
-    if (const Done written = writeLogLocked(write.loadedText, prefix); !written)
+    if (const Result<void> written = writeLogLocked(write.loadedText, prefix); !written)
         return keepUnsaved(prefix, written.error());
     unsavedEntries_.clear();
     forgetFailureWhenAllSaved();
@@ -99,18 +99,18 @@ void HistoryWriter::writeLog(LogWrite write)
 // Another process's entries are never lost: the loaded log is written whole only while the file holds
 // nothing it lacks; otherwise the entries are appended to the file as it is (read again, unless it is the
 // one this writer last wrote), and the loaded log stays as it was read until it is loaded again.
-Done HistoryWriter::writeLogLocked(const std::optional<Result<QByteArray>>& loadedText, QString& prefix)
+Result<void> HistoryWriter::writeLogLocked(const std::optional<Result<QByteArray>>& loadedText, QString& prefix)
 {
     const HistoryFiles::Lock lock = lockUnlessHeld();
     if (!lock.held())
-        return Done::failure(lock.error());
+        return Result<void>::failure(lock.error());
     const QString path = files_.filePath(logFileName);
     if (loadedText && logInStep_ == fileIdentity(path)) {
         prefix = QStringLiteral("Error saving chronological log: ");
         if (!*loadedText)
-            return Done::failure(loadedText->error());
+            return Result<void>::failure(loadedText->error());
         const QByteArrayView whole(**loadedText);
-        const Done written = writeHeld(logFileName, std::span(&whole, 1));
+        const Result<void> written = writeHeld(logFileName, std::span(&whole, 1));
         if (written)
             logInStep_ = fileIdentity(path);
         return written;
@@ -119,13 +119,13 @@ Done HistoryWriter::writeLogLocked(const std::optional<Result<QByteArray>>& load
     std::optional<HistoryFiles::Draft> draft;
     std::optional<QByteArray> text = logTextToAppendTo(prefix, draft);
     if (!text)
-        return Done::failure(keptAsItIs(logFileName));
+        return Result<void>::failure(keptAsItIs(logFileName));
     for (const HistoryLogEntry& entry : std::as_const(unsavedEntries_)) {
         if (!appendToLogText(*text, entry))
             log::warning(prefix + QStringLiteral("an entry could not be encoded.")); // left out for good
     }
     const QByteArrayView whole(*text);
-    const Done written = files_.write(logFileName, std::span(&whole, 1), std::move(draft));
+    const Result<void> written = files_.write(logFileName, std::span(&whole, 1), std::move(draft));
     if (!written) {
         knownLog_.reset();
         return written;
@@ -164,7 +164,7 @@ void HistoryWriter::writeStyles(StylesWrite write)
         stylesInStep_ = write.readAs;
     for (auto it = write.changes.cbegin(); it != write.changes.cend(); ++it)
         unsavedStyles_.insert(it.key(), *it);
-    if (const Done written = writeStylesLocked(write.text, std::move(stylesDraft_)); !written)
+    if (const Result<void> written = writeStylesLocked(write.text, std::move(stylesDraft_)); !written)
         return keepUnsaved(QStringLiteral("Error saving folder styles: "), written.error());
     unsavedStyles_.clear();
     forgetFailureWhenAllSaved();
@@ -173,13 +173,13 @@ void HistoryWriter::writeStyles(StylesWrite write)
 // Another process's styles are never lost, nor those it removed brought back: unless the file holds just
 // what the store read or this writer wrote last, it is read again and only the store's own changes are made
 // over it.
-Done HistoryWriter::writeStylesLocked(const Result<StylesText>& text, std::unique_ptr<StylesDraft> drafted)
+Result<void> HistoryWriter::writeStylesLocked(const Result<StylesText>& text, std::unique_ptr<StylesDraft> drafted)
 {
     if (!text)
-        return Done::failure(text.error());
+        return Result<void>::failure(text.error());
     const HistoryFiles::Lock lock = lockUnlessHeld();
     if (!lock.held())
-        return Done::failure(lock.error());
+        return Result<void>::failure(lock.error());
     if (stylesInStep_ == fileIdentity(files_.filePath(stylesFileName)))
         return writeOwnStyles(*text, std::move(drafted));
     if (!files_.exists(stylesFileName))
@@ -190,17 +190,17 @@ Done HistoryWriter::writeStylesLocked(const Result<StylesText>& text, std::uniqu
         return writeMergedStyles(std::move(decoded).value());
     log::warning(QStringLiteral("Error loading folder styles: ") + decoded.error());
     if (!preserveUnreadable(stylesFileName))
-        return Done::failure(keptAsItIs(stylesFileName));
+        return Result<void>::failure(keptAsItIs(stylesFileName));
     return writeOwnStyles(*text, nullptr); // the unreadable file is kept aside: these styles start afresh
 }
 
-Done HistoryWriter::writeOwnStyles(const StylesText& text, std::unique_ptr<StylesDraft> drafted)
+Result<void> HistoryWriter::writeOwnStyles(const StylesText& text, std::unique_ptr<StylesDraft> drafted)
 {
     const std::vector<QByteArrayView> pieces = text.views();
     std::optional<HistoryFiles::Draft> draft;
     if (drafted && startsWith(pieces, drafted->start.views()))
         draft = std::move(drafted->file);
-    const Done written = writeHeld(stylesFileName, pieces, std::move(draft));
+    const Result<void> written = writeHeld(stylesFileName, pieces, std::move(draft));
     if (written)
         stylesInStep_ = fileIdentity(files_.filePath(stylesFileName));
     return written;
@@ -208,13 +208,13 @@ Done HistoryWriter::writeOwnStyles(const StylesText& text, std::unique_ptr<Style
 
 // The file's styles as read, with the unsaved changes made over them; the store's current styles are these
 // (and what it changed since) once it takes them in.
-Done HistoryWriter::writeMergedStyles(DecodedStyles merged)
+Result<void> HistoryWriter::writeMergedStyles(DecodedStyles merged)
 {
     applyStyleChanges(unsavedStyles_, merged.styles, merged.members);
     const Result<StylesText> text = encodeStyles(merged.styles, merged.members);
     if (!text)
-        return Done::failure(text.error());
-    const Done written = writeHeld(stylesFileName, text->views());
+        return Result<void>::failure(text.error());
+    const Result<void> written = writeHeld(stylesFileName, text->views());
     if (written) {
         stylesInStep_.reset(); // until the store takes the merged styles in
         mergedStyles_ = std::make_unique<MergedStyles>(
@@ -244,11 +244,11 @@ void HistoryWriter::forgetFailureWhenAllSaved()
     somethingUnsaved_ = false;
 }
 
-Done HistoryWriter::writeHeld(const QString& name, std::span<const QByteArrayView> pieces,
-                              std::optional<HistoryFiles::Draft> draft)
+Result<void> HistoryWriter::writeHeld(const QString& name, std::span<const QByteArrayView> pieces,
+                                      std::optional<HistoryFiles::Draft> draft)
 {
     if (isStuck(name) && !preserveUnreadable(name))
-        return Done::failure(keptAsItIs(name));
+        return Result<void>::failure(keptAsItIs(name));
     return files_.write(name, pieces, std::move(draft));
 }
 

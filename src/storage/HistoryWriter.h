@@ -96,7 +96,7 @@ public:
 
     // A failure, with the error of the last write that failed, while something handed to a write is not on
     // disk.
-    Done writtenState() const;
+    Result<void> writtenState() const;
     bool allSaved() const { return unsavedEntries_.isEmpty() && unsavedStyles_.isEmpty(); }
     // Set while anything is unsaved, so that the next flush writes it even with nothing new.
     bool somethingUnsaved() const { return somethingUnsaved_; }
@@ -113,15 +113,15 @@ public:
 private:
     struct StylesDraft;
 
-    Done writeLogLocked(const std::optional<Result<QByteArray>>& loadedText, QString& prefix);
-    Done writeStylesLocked(const Result<StylesText>& text, std::unique_ptr<StylesDraft> drafted);
-    Done writeOwnStyles(const StylesText& text, std::unique_ptr<StylesDraft> drafted);
-    Done writeMergedStyles(DecodedStyles merged);
+    Result<void> writeLogLocked(const std::optional<Result<QByteArray>>& loadedText, QString& prefix);
+    Result<void> writeStylesLocked(const Result<StylesText>& text, std::unique_ptr<StylesDraft> drafted);
+    Result<void> writeOwnStyles(const StylesText& text, std::unique_ptr<StylesDraft> drafted);
+    Result<void> writeMergedStyles(DecodedStyles merged);
     std::optional<QByteArray> logTextToAppendTo(QString& prefix, std::optional<HistoryFiles::Draft>& draft);
     // Writes a whole file, its text in pieces; the caller holds the lock. Refuses while an unreadable file
     // could not be moved aside.
-    Done writeHeld(const QString& name, std::span<const QByteArrayView> pieces,
-                   std::optional<HistoryFiles::Draft> draft = std::nullopt);
+    Result<void> writeHeld(const QString& name, std::span<const QByteArrayView> pieces,
+                           std::optional<HistoryFiles::Draft> draft = std::nullopt);
     // The lock, or a stand-in while a flush holds it already (the lock is not reentrant).
     HistoryFiles::Lock lockUnlessHeld() const;
     void keepUnsaved(const QString& prefix, const QString& error);

@@ -104,7 +104,7 @@ void migrateLegacyHistoryIfNeeded(ColorizationHistoryStore& store)
         store.record(path, record.data);
     }
     store.endBatch();
-    if (const Done moved = store.written(); !moved) {
+    if (const Result<void> moved = store.written(); !moved) {
         log::warning(QStringLiteral("The legacy history stays in the preferences until it is written: ") +
                      moved.error());
         return;

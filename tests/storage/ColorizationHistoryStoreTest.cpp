@@ -569,7 +569,7 @@ TEST_F(ColorizationHistoryStoreTest, AFullDiskLeavesTheHistoryWholeAndWhatItHeld
     EXPECT_EQ(contents(ColorizationHistoryStore::stylesFileName), oldStyles);
     EXPECT_EQ(log.lines(), (QStringList{"Error appending to chronological log: " + disk.reason(),
                                         "Error saving folder styles: " + disk.reason()}));
-    const Done written = store.written();
+    const Result<void> written = store.written();
     ASSERT_FALSE(written);
     EXPECT_EQ(written.error(), disk.reason());
     EXPECT_EQ(store.folderStyles().size(), 40) << "kept in memory";

@@ -101,7 +101,7 @@ TEST_F(HistoryFilesTest, ARefusedWriteKeepsTheFileAndNoDescriptor)
         if (!refused.active())
             GTEST_SKIP() << "cannot write-protect a directory on this machine";
         const QByteArrayView whole("[1,2]");
-        const Done written = files.write("log.json", std::span(&whole, 1), std::move(draft));
+        const Result<void> written = files.write("log.json", std::span(&whole, 1), std::move(draft));
         ASSERT_FALSE(written);
         EXPECT_FALSE(written.error().isEmpty());
     }
@@ -121,7 +121,7 @@ TEST_F(HistoryFilesTest, AWriteThatRunsOutOfRoomKeepsTheOldFileWhole)
     ASSERT_TRUE(full.write("log.json", old));
     const QByteArray text(12000, 'n');
     disk.fill(4096);
-    const Done written = full.write("log.json", text);
+    const Result<void> written = full.write("log.json", text);
     ASSERT_FALSE(written);
     EXPECT_EQ(written.error(), disk.reason());
     disk.empty();

@@ -351,7 +351,7 @@ void MainView::applyAll()
 // follows when the apply's history cannot be written (its batch has ended: its write is handed over).
 void MainView::finishApply(int generation, const QList<Folder>& failures)
 {
-    services_.history.whenWritten(this, [this](const Done& written) {
+    services_.history.whenWritten(this, [this](const Result<void>& written) {
         if (!written)
             sayHistoryNotWritten(written.error());
     });

@@ -20,7 +20,8 @@
 namespace pigmo {
 
 // The services that style folders, which the windowless `--smart` run needs too. Built in the order of the
-// members below, each after what it uses, once the application object exists; destroyed in the reverse
+// members below, each after what it uses, with or without an application object (the windowless run makes
+// them before its own); destroyed in the reverse
 // order, so a keyword index build still running stops while the catalogues it reads exist, and the executors,
 // built first, shut down last (see docs/threads.md).
 class StylingServices {

@@ -116,7 +116,7 @@ int TaskGroup::unfinishedCount() const
     return state_->unfinished;
 }
 
-const QString Executors::iconQueueName = QStringLiteral("io.velmar.pigmo2.iconQueue");
+const QString Executors::iconQueueName = QStringLiteral("pigmo.icons");
 
 Executors::Executors()
     : io_(std::make_unique<QThreadPool>())

@@ -39,7 +39,7 @@ private:
 // The program's three executors, made once by the services' owner and handed down; nothing below the
 // application shell makes threads of its own that outlive a call (see docs/threads.md).
 //
-// - The icon queue: one thread, named "io.velmar.pigmo2.iconQueue"; its tasks run one after another in
+// - The icon queue: one thread, named "pigmo.icons"; its tasks run one after another in
 //   submission order. Every write of a folder's icon and attribute runs there.
 // - The I/O pool: a few threads for blocking file-system work that may hang on a slow or vanished mount
 //   (listings, reading dropped files).

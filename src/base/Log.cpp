@@ -1,11 +1,12 @@
 #include "base/Log.h"
 
 #include "base/LocalPath.h"
+#include "base/ThreadSafety.h"
 
 #include <QLoggingCategory>
 
 #include <cstdio>
-#include <mutex>
+#include <utility>
 
 namespace pigmo::log {
 namespace {
@@ -13,16 +14,16 @@ namespace {
 // Off below warnings: diagnostic lines are debug messages of this category.
 Q_LOGGING_CATEGORY(diagnostics, "pigmo2.diagnostics", QtWarningMsg)
 
-std::mutex& sinkMutex()
-{
-    static std::mutex mutex;
-    return mutex;
-}
+// Where lines go (none: the standard streams); every line is written whole under the lock, from any thread.
+struct Output {
+    Mutex mutex;
+    Sink sink PIGMO_GUARDED_BY(mutex);
+};
 
-Sink& installedSink()
+Output& output()
 {
-    static Sink sink;
-    return sink;
+    static Output installed;
+    return installed;
 }
 
 void diagnostic(Channel channel, const QString& line)
@@ -35,9 +36,10 @@ void diagnostic(Channel channel, const QString& line)
 
 void write(Channel channel, const QString& line)
 {
-    std::lock_guard lock(sinkMutex());
-    if (const Sink& sink = installedSink()) {
-        sink(channel, line);
+    Output& out = output();
+    MutexLock lock(out.mutex);
+    if (out.sink) {
+        out.sink(channel, line);
         return;
     }
     std::FILE* stream = channel == Channel::standardOutput ? stdout : stderr;
@@ -79,10 +81,9 @@ void setDiagnosticsEnabled(bool enabled)
 
 Sink setSink(Sink sink)
 {
-    std::lock_guard lock(sinkMutex());
-    Sink previous = std::move(installedSink());
-    installedSink() = std::move(sink);
-    return previous;
+    Output& out = output();
+    MutexLock lock(out.mutex);
+    return std::exchange(out.sink, std::move(sink));
 }
 
 } // namespace pigmo::log

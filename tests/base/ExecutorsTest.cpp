@@ -50,7 +50,7 @@ TEST(ExecutorsTest, TheIconQueueRunsItsTasksInOrderOnOneNamedThread)
     ASSERT_EQ(order.size(), 50U);
     for (int i = 0; i < 50; ++i) {
         EXPECT_EQ(order[std::size_t(i)], i);
-        EXPECT_EQ(threadNames[std::size_t(i)], QStringLiteral("io.velmar.pigmo2.iconQueue"));
+        EXPECT_EQ(threadNames[std::size_t(i)], QStringLiteral("pigmo.icons"));
     }
 }
 

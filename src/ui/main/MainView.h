@@ -37,7 +37,7 @@ class MainToolbar;
 // between four pages, in this order of precedence: the settings page, the history page, the drop zone (no
 // folder yet) and the editor (the previews of all folders, the current folder's editor pane and the bar that
 // saves or applies). It hosts the apply animation over everything and the discard-changes alert of the back
-// button. Every write to a folder goes through the folders' view models and their icon queue. GUI thread.
+// button. Every write to a folder goes through the folder styler the folders' view models were given. GUI thread.
 class MainView : public QWidget {
     Q_OBJECT
 

@@ -1,14 +1,14 @@
 #include "model/StyleJson.h"
 
-#include <nlohmann/detail/conversions/to_chars.hpp>
-#include <nlohmann/json.hpp>
 #include <simdjson.h>
 
 #include <QHash>
 
 #include <array>
 #include <cctype>
+#include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -31,6 +31,64 @@ dom::parser& threadParser()
         return made;
     }();
     return parser;
+}
+
+// The shortest digits that read back as `value` (std::to_chars), laid out as every file written so far holds
+// numbers: plain from 1e-5 to below 1e15 with "1.0" for a whole number, else one digit before the point and an
+// exponent of at least two digits ("1.5e+20").
+void appendShortest(std::string& out, double value)
+{
+    if (std::signbit(value)) {
+        out += '-';
+        value = -value;
+    }
+    if (value == 0) {
+        out += "0.0";
+        return;
+    }
+    std::array<char, 32> buffer;
+    const char* end =
+        std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::scientific).ptr;
+    const std::string_view text(buffer.data(), size_t(end - buffer.data())); // d[.ddd]e±XX
+    const size_t e = text.find('e');
+    std::string digits;
+    for (const char c : text.substr(0, e)) {
+        if (c != '.')
+            digits += c;
+    }
+    int exponent = 0;
+    std::from_chars(text.data() + e + (text[e + 1] == '+' ? 2 : 1), end, exponent);
+    const auto count = int(digits.size());
+    const int point = exponent + 1; // the decimal point stands after this many digits
+    if (count <= point && point <= 15) {
+        out += digits;
+        out.append(size_t(point - count), '0');
+        out += ".0";
+    } else if (0 < point && point <= 15) {
+        out.append(digits, 0, size_t(point));
+        out += '.';
+        out.append(digits, size_t(point));
+    } else if (-4 < point && point <= 0) {
+        out += "0.";
+        out.append(size_t(-point), '0');
+        out += digits;
+    } else {
+        out += digits[0];
+        if (count > 1) {
+            out += '.';
+            out.append(digits, 1);
+        }
+        std::array<char, 8> written{};
+        std::snprintf(written.data(), written.size(), "e%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
+        out += written.data();
+    }
+}
+
+// Whether the integer `digits` (no sign, no leading zero) is beyond what 64 bits hold with that sign.
+bool beyond64Bits(std::string_view digits, bool negative)
+{
+    const std::string_view limit = negative ? "9223372036854775808" : "18446744073709551615";
+    return digits.size() > limit.size() || (digits.size() == limit.size() && digits > limit);
 }
 
 QString notInTheCorrectFormat(const char* detail)
@@ -115,11 +173,7 @@ void Writer::number(double value)
         out_ += "null";
         return;
     }
-    // The shortest digits that read back as `value`, "1.0" for a whole number and an exponent of at
-    // least two digits: the form every file written so far holds.
-    std::array<char, 64> buffer;
-    const char* end = nlohmann::detail::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-    out_.append(buffer.data(), end - buffer.data());
+    appendShortest(out_, value);
 }
 
 void Writer::number(quint64 value)
@@ -616,15 +670,78 @@ Result<Element> parse(const QByteArray& bytes)
     if (error == simdjson::DEPTH_ERROR || nestsTooDeep(bytes))
         return Result<Element>::failure(notInTheCorrectFormat(simdjson::error_message(simdjson::DEPTH_ERROR)));
     // simdjson refuses a few texts the format allows: integers beyond 64 bits, a leading byte order mark.
-    // Such a text is read as written in its canonical form, where every number fits.
-    const nlohmann::ordered_json tree =
-        nlohmann::ordered_json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
-    if (tree.is_discarded())
-        return Result<Element>::failure(notInTheCorrectFormat(simdjson::error_message(error)));
-    const std::string canonical = tree.dump();
-    if (parser.parse(canonical).get(root))
+    const std::optional<QByteArray> readable = readableForm(bytes);
+    if (!readable || parser.parse(readable->constData(), size_t(readable->size())).get(root))
         return Result<Element>::failure(notInTheCorrectFormat(simdjson::error_message(error)));
     return root;
+}
+
+std::optional<QByteArray> readableForm(const QByteArray& bytes)
+{
+    static constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+    const std::string_view text(bytes.constData(), size_t(bytes.size()));
+    const size_t start = text.starts_with(byteOrderMark) ? byteOrderMark.size() : 0;
+    QByteArray readable;
+    size_t copied = start;
+    bool inString = false;
+    for (size_t i = start; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i; // the escaped character cannot end the string
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+            continue;
+        }
+        if (c != '-' && !std::isdigit(static_cast<unsigned char>(c)))
+            continue;
+        // A number: its integer digits, then whether a fraction or an exponent follows.
+        const size_t digitsFrom = i + (c == '-' ? 1 : 0);
+        size_t next = digitsFrom;
+        while (next < text.size() && std::isdigit(static_cast<unsigned char>(text[next])))
+            ++next;
+        const bool whole = next == text.size() || (text[next] != '.' && text[next] != 'e' && text[next] != 'E');
+        if (whole && beyond64Bits(text.substr(digitsFrom, next - digitsFrom), c == '-')) {
+            readable.append(text.data() + copied, qsizetype(next - copied));
+            readable.append(".0");
+            copied = next;
+        }
+        i = next - 1;
+    }
+    if (start == 0 && copied == 0)
+        return std::nullopt;
+    readable.append(text.data() + copied, qsizetype(text.size() - copied));
+    return readable;
+}
+
+QByteArray encodeTexts(const QList<QString>& texts)
+{
+    Writer writer;
+    writer.beginArray();
+    for (const QString& text : texts)
+        writer.text(text);
+    writer.endArray();
+    return writer.result().value();
+}
+
+std::optional<QList<QString>> decodeTexts(const QByteArray& bytes)
+{
+    const auto json = parse(bytes);
+    dom::array array;
+    if (!json || json->get_array().get(array))
+        return std::nullopt;
+    QList<QString> texts;
+    for (const Element element : array) {
+        std::string_view text;
+        if (element.get_string().get(text))
+            return std::nullopt;
+        texts.append(QString::fromUtf8(text.data(), qsizetype(text.size())));
+    }
+    return texts;
 }
 
 Result<ColorizationData> decode(const QByteArray& bytes)

@@ -4,6 +4,7 @@
 #include "model/ColorizationData.h"
 
 #include <QByteArray>
+#include <QList>
 
 #include <optional>
 #include <string>
@@ -70,6 +71,10 @@ Result<void> read(const Element& json, ColorizationData* into);
 // The style as stored in the folder attribute and the history files.
 Result<QByteArray> encode(const ColorizationData& data);
 Result<ColorizationData> decode(const QByteArray& bytes);
+// A list of texts as a JSON array of strings, and back; a text that is no such array (or nests too deep)
+// decodes to nothing.
+QByteArray encodeTexts(const QList<QString>& texts);
+std::optional<QList<QString>> decodeTexts(const QByteArray& bytes);
 // A text as a JSON string, escaped as every string of these records is (forward slashes too).
 QByteArray quoted(const QString& text);
 // Whether `quotedText` is exactly `quoted` of the text whose UTF-8 is `utf8` (compared without building it).
@@ -87,6 +92,10 @@ bool nestsTooDeep(const QByteArray& bytes);
 // `withParsePadding`) is read where it lies; any other is copied first.
 Result<Element> parse(const QByteArray& bytes);
 inline constexpr qsizetype parsePadding = 64;
+// `bytes` with what the parser refuses although JSON allows it rewritten: a leading byte order mark dropped,
+// an integer beyond 64 bits written as a floating-point number (the value readers of the format take for it).
+// Nothing when there is nothing to rewrite. Any text, well-formed or not.
+std::optional<QByteArray> readableForm(const QByteArray& bytes);
 // Whether the parser can read `bytes` where they lie: `parsePadding` spare bytes follow them in their buffer.
 bool hasParsePadding(const QByteArray& bytes);
 // An empty array whose first `size` bytes can be filled and then parsed without a copy.

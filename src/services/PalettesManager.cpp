@@ -3,8 +3,6 @@
 #include "model/StyleJson.h"
 #include "storage/Preferences.h"
 
-#include <nlohmann/json.hpp>
-
 #include <QStringList>
 
 namespace pigmo {
@@ -86,16 +84,12 @@ void PalettesManager::loadCustomColors()
     if (!Preferences::contains(prefs::customColors))
         return;
     const QByteArray stored = Preferences::value(prefs::customColors);
-    if (json::nestsTooDeep(stored))
-        return;
-    const nlohmann::json json = nlohmann::json::parse(stored.begin(), stored.end(), nullptr, false);
-    if (!json.is_array())
-        return;
+    const std::optional<QList<QString>> texts = json::decodeTexts(stored);
+    if (!texts)
+        return; // not an array of texts: unreadable as a whole
     QList<Color> colors;
-    for (const nlohmann::json& entry : json) {
-        if (!entry.is_string())
-            return; // not an array of texts: unreadable as a whole
-        if (std::optional<Color> color = Color::fromHex(QString::fromStdString(entry.get<std::string>())))
+    for (const QString& text : *texts) {
+        if (std::optional<Color> color = Color::fromHex(text))
             colors.append(*color);
     }
     customColors_ = colors;
@@ -104,10 +98,10 @@ void PalettesManager::loadCustomColors()
 
 void PalettesManager::saveCustomColors()
 {
-    nlohmann::json texts = nlohmann::json::array();
+    QList<QString> texts;
     for (const Color& color : customColors_)
-        texts.push_back(color.hexString().toStdString());
-    Preferences::setValue(prefs::customColors, QByteArray::fromStdString(texts.dump()));
+        texts.append(color.hexString());
+    Preferences::setValue(prefs::customColors, json::encodeTexts(texts));
 }
 
 } // namespace pigmo

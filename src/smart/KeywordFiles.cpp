@@ -1,9 +1,10 @@
 #include "smart/KeywordFiles.h"
 
+#include "model/StyleJson.h"
+
 #include <QFile>
 #include <QHashFunctions>
 
-#include <nlohmann/json.hpp>
 #include <simdjson.h>
 
 #include <cmath>
@@ -14,129 +15,6 @@
 namespace pigmo {
 namespace {
 
-using Json = nlohmann::json;
-
-// A SAX handler that accepts only a top-level object of objects (or arrays) of leaves, and fails the parse
-// at the first structural deviation. Building the result while parsing keeps large keyword files
-// out of a DOM.
-class ShapeHandler : public nlohmann::json_sax<Json> {
-public:
-    bool null() override { return false; }
-    bool boolean(bool) override { return false; }
-    bool number_integer(number_integer_t value) override { return integer(value); }
-    bool number_unsigned(number_unsigned_t value) override
-    {
-        return integer(value > static_cast<number_unsigned_t>(std::numeric_limits<int64_t>::max())
-                           ? std::numeric_limits<int64_t>::max()
-                           : static_cast<int64_t>(value));
-    }
-    bool number_float(number_float_t value, const string_t&) override
-    {
-        // JSON readers commonly accept 2.0 as the integer 2; anything with a fraction is not an integer.
-        if (!std::isfinite(value) || std::trunc(value) != value)
-            return false;
-        return integer(value >= 9.0e18    ? std::numeric_limits<int64_t>::max()
-                       : value <= -9.0e18 ? std::numeric_limits<int64_t>::min()
-                                          : static_cast<int64_t>(value));
-    }
-    bool string(string_t& value) override { return depth_ == 2 && leafString(QString::fromStdString(value)); }
-    bool binary(binary_t&) override { return false; }
-    bool start_object(std::size_t) override
-    {
-        if (depth_ >= 2 || (depth_ == 1 && !innerIsObject()))
-            return false;
-        if (depth_ == 1)
-            openEntry();
-        ++depth_;
-        return true;
-    }
-    bool end_object() override
-    {
-        --depth_;
-        return true;
-    }
-    bool start_array(std::size_t) override
-    {
-        if (depth_ != 1 || innerIsObject())
-            return false;
-        openEntry();
-        ++depth_;
-        return true;
-    }
-    bool end_array() override
-    {
-        --depth_;
-        return true;
-    }
-    bool key(string_t& value) override
-    {
-        (depth_ == 1 ? outerKey_ : innerKey_) = QString::fromStdString(value);
-        return true;
-    }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
-
-protected:
-    virtual bool innerIsObject() const = 0;
-    virtual void openEntry() = 0;
-    virtual bool leafInteger(int) { return false; }
-    virtual bool leafString(const QString&) { return false; }
-
-    const QString& outerKey() const { return outerKey_; }
-    const QString& innerKey() const { return innerKey_; }
-
-private:
-    bool integer(int64_t value)
-    {
-        if (depth_ != 2)
-            return false;
-        const auto clamped =
-            std::clamp<int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
-        return leafInteger(static_cast<int>(clamped));
-    }
-
-    int depth_ = 0;
-    QString outerKey_;
-    QString innerKey_;
-};
-
-class KeywordFileHandler final : public ShapeHandler {
-public:
-    KeywordFile file;
-
-protected:
-    bool innerIsObject() const override { return true; }
-    void openEntry() override { file.entries.push_back({outerKey(), {}}); }
-    bool leafInteger(int relevance) override
-    {
-        file.entries.back().keywords.emplace_back(innerKey(), relevance);
-        return true;
-    }
-};
-
-class CountryFlagsHandler final : public ShapeHandler {
-public:
-    CountryFlagsFile file;
-
-protected:
-    bool innerIsObject() const override { return false; }
-    void openEntry() override { file.flags.emplace_back(outerKey(), QStringList()); }
-    bool leafString(const QString& name) override
-    {
-        file.flags.back().second.append(name);
-        return true;
-    }
-};
-
-template <class Handler>
-auto parseWithSax(const QByteArray& json) -> std::optional<decltype(Handler::file)>
-{
-    Handler handler;
-    const bool ok = Json::sax_parse(json.cbegin(), json.cend(), &handler, nlohmann::detail::input_format_t::json, true);
-    if (!ok)
-        return std::nullopt;
-    return std::move(handler.file);
-}
-
 namespace dom = simdjson::dom;
 
 QString fromUtf8(std::string_view text)
@@ -144,7 +22,8 @@ QString fromUtf8(std::string_view text)
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// The same integer rules as ShapeHandler: signed, unsigned (clamped) and fraction-free floating values.
+// A relevance: a signed or unsigned integer, or a floating-point number without a fraction (JSON readers
+// commonly take 2.0 for 2), clamped to an int.
 std::optional<int> integerLeaf(const dom::element& value)
 {
     int64_t integer = 0;
@@ -240,26 +119,33 @@ std::vector<std::pair<QString, QStringList>>& entriesOf(CountryFlagsFile& file)
     return file.flags;
 }
 
-// simdjson reads the common case quickly. The few texts it refuses although they are JSON (integers beyond
-// 64 bits, a leading byte order mark) and every malformed text go through the SAX reader, whose verdict
-// is final.
-template <class Handler>
-auto parseWith(const QByteArray& json) -> std::optional<decltype(Handler::file)>
+// Parses `json` into `root`. simdjson reads the file where it lies; a text it refuses although it is JSON is
+// read in its `json::readableForm`, kept in `readable` while `root` is used.
+bool parseDocument(dom::parser& parser, const QByteArray& json, dom::element& root, std::optional<QByteArray>& readable)
+{
+    if (!parser.parse(json.constData(), static_cast<size_t>(json.size()), true).get(root))
+        return true;
+    readable = json::readableForm(json);
+    return readable && !parser.parse(readable->constData(), static_cast<size_t>(readable->size()), true).get(root);
+}
+
+template <class File>
+std::optional<File> parseWith(const QByteArray& json)
 {
     dom::parser parser;
     dom::element root;
-    if (parser.parse(json.constData(), static_cast<size_t>(json.size()), true).get(root))
-        return parseWithSax<Handler>(json);
-    decltype(Handler::file) file;
+    std::optional<QByteArray> readable;
+    if (!parseDocument(parser, json, root, readable))
+        return std::nullopt;
+    File file;
     const auto readValue = [](const dom::element& value, auto& entry) { return readEntry(value, entry); };
     if (!readEntries(root, entriesOf(file), readValue))
         return std::nullopt;
     return file;
 }
 
-// Gives each distinct keyword its number, converting it to a QString the first time it is seen. `Key` is the
-// keyword's form while reading: the UTF-8 text in the parser's buffer, or a QString already converted.
-template <class Key>
+// Gives each distinct keyword (UTF-8 text in the parser's buffer) its number, converting it to a QString the
+// first time it is seen.
 class KeywordNumbers {
 public:
     // `expected`: about how many distinct keywords to make room for.
@@ -269,38 +155,18 @@ public:
         numbers_.reserve(expected);
     }
 
-    uint32_t operator()(const Key& keyword)
+    uint32_t operator()(std::string_view keyword)
     {
         const auto [it, added] = numbers_.try_emplace(keyword, static_cast<uint32_t>(words_.size()));
         if (added)
-            words_.push_back(text(keyword));
+            words_.push_back(fromUtf8(keyword));
         return it->second;
     }
 
 private:
-    static QString text(std::string_view keyword) { return fromUtf8(keyword); }
-    static QString text(const QString& keyword) { return keyword; }
-
     std::vector<QString>& words_;
-    std::unordered_map<Key, uint32_t> numbers_;
+    std::unordered_map<std::string_view, uint32_t> numbers_;
 };
-
-std::optional<NumberedKeywordFile> numbered(std::optional<KeywordFile> file)
-{
-    if (!file)
-        return std::nullopt;
-    NumberedKeywordFile result;
-    KeywordNumbers<QString> number(result.words, 0);
-    result.entries.reserve(file->entries.size());
-    for (KeywordFile::Entry& entry : file->entries) {
-        NumberedKeywordFile::Entry& target = result.entries.emplace_back();
-        target.name = std::move(entry.name);
-        target.keywords.reserve(entry.keywords.size());
-        for (const auto& [keyword, relevance] : entry.keywords)
-            target.keywords.emplace_back(number(keyword), relevance);
-    }
-    return result;
-}
 
 std::optional<QByteArray> readAll(const QString& path)
 {
@@ -316,12 +182,13 @@ std::optional<NumberedKeywordFile> parseNumberedKeywordFile(const QByteArray& js
 {
     dom::parser parser;
     dom::element root;
-    if (parser.parse(json.constData(), static_cast<size_t>(json.size()), true).get(root))
-        return numbered(parseWithSax<KeywordFileHandler>(json));
+    std::optional<QByteArray> readable;
+    if (!parseDocument(parser, json, root, readable))
+        return std::nullopt;
     NumberedKeywordFile file;
     // Views into the parser's buffer, alive meanwhile. The bundle's files hold a distinct keyword for every
     // 17 to 84 bytes.
-    KeywordNumbers<std::string_view> number(file.words, static_cast<size_t>(json.size()) / 32);
+    KeywordNumbers number(file.words, static_cast<size_t>(json.size()) / 32);
     const auto readValue = [&number](const dom::element& value, NumberedKeywordFile::Entry& entry) {
         return readKeywords(value, entry, number);
     };
@@ -338,12 +205,12 @@ std::optional<NumberedKeywordFile> readNumberedKeywordFile(const QString& path)
 
 std::optional<KeywordFile> parseKeywordFile(const QByteArray& json)
 {
-    return parseWith<KeywordFileHandler>(json);
+    return parseWith<KeywordFile>(json);
 }
 
 std::optional<CountryFlagsFile> parseCountryFlagsFile(const QByteArray& json)
 {
-    return parseWith<CountryFlagsHandler>(json);
+    return parseWith<CountryFlagsFile>(json);
 }
 
 std::optional<KeywordFile> readKeywordFile(const QString& path)

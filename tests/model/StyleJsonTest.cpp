@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cmath>
 #include <optional>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -141,6 +142,44 @@ TEST(StyleJsonTest, NonFiniteNumbersRefuseToEncode)
     auto result = json::encode(data);
     EXPECT_FALSE(result);
     EXPECT_FALSE(result.error().isEmpty());
+}
+
+TEST(StyleJsonTest, NumbersAreTheShortestThatReadBackInTheFilesLayout)
+{
+    const auto written = [](double value) {
+        json::Writer writer;
+        writer.number(value);
+        return writer.result().value().toStdString();
+    };
+    const std::pair<double, const char*> cases[] = {
+        {0.6, "0.6"},       {170, "170.0"},
+        {-0.0, "-0.0"},     {1e-5, "1e-05"},
+        {0.0001, "0.0001"}, {1.5e20, "1.5e+20"},
+        {1e15, "1e+15"},    {123456789012345, "123456789012345.0"},
+        {1e-300, "1e-300"}, {0.1 + 0.2, "0.30000000000000004"},
+        {5e-324, "5e-324"},
+    };
+    for (const auto& [value, text] : cases)
+        EXPECT_EQ(written(value), text) << text;
+    // Every written number reads back as itself.
+    std::mt19937_64 random(7);
+    for (int i = 0; i < 20000; ++i) {
+        const double value = std::ldexp(double(random() >> 11), int(random() % 200) - 150);
+        double read = 0;
+        simdjson::dom::parser parser;
+        ASSERT_FALSE(parser.parse(written(value)).get(read));
+        EXPECT_EQ(read, value) << written(value);
+    }
+}
+
+TEST(StyleJsonTest, ListsOfTextsRoundTripAndAnythingElseIsUnreadable)
+{
+    const QList<QString> texts{QStringLiteral("#FF0000"), QStringLiteral("a/\"b\u00e9"), QString()};
+    EXPECT_EQ(json::encodeTexts({QStringLiteral("#FF0000"), QStringLiteral("#00ff00")}), R"(["#FF0000","#00ff00"])");
+    EXPECT_EQ(json::decodeTexts(json::encodeTexts(texts)), texts);
+    EXPECT_EQ(json::decodeTexts("[]"), QList<QString>());
+    for (const char* unreadable : {"", "{}", "[1]", "[\"a\",null]", "\"a\"", "[\"a\""})
+        EXPECT_FALSE(json::decodeTexts(unreadable)) << unreadable;
 }
 
 TEST(StyleJsonTest, IntegralNumbersDecode)

@@ -4,7 +4,7 @@
 #include "storage/BundleResources.h"
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
+#include <simdjson.h>
 
 #include <QColor>
 #include <QDirIterator>
@@ -17,11 +17,12 @@
 #include <QStringList>
 #include <QTextBoundaryFinder>
 
+#include <memory>
 #include <string>
 #include <utility>
 
 using namespace pigmo;
-using nlohmann::json;
+namespace dom = simdjson::dom;
 
 namespace {
 
@@ -38,15 +39,24 @@ QByteArray readResource(const QString& relative)
     return file.readAll();
 }
 
-json readJson(const QString& relative)
+// A parsed resource; `root` lives as long as the document.
+struct Document {
+    dom::parser parser;
+    dom::element root;
+    bool parsed = false;
+};
+
+std::unique_ptr<Document> readJson(const QString& relative)
 {
+    auto document = std::make_unique<Document>();
     const QByteArray text = readResource(relative);
-    return json::parse(text.begin(), text.end(), nullptr, false);
+    document->parsed = !document->parser.parse(text.constData(), size_t(text.size())).get(document->root);
+    return document;
 }
 
-QString text(const std::string& s)
+QString text(std::string_view s)
 {
-    return QString::fromStdString(s);
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
 }
 
 // Lower-cased, diacritics folded and trimmed: the form in which folder names are compared.
@@ -98,18 +108,21 @@ QSet<QString> denyListedFlagNames()
 
 // A keyword file: object of icon -> object of keyword -> integer relevance 1...3. Every keyword is a
 // single lower-case word of at least two characters, as the program's tokeniser produces them.
-void expectKeywordFileShape(const json& file, const QString& name)
+void expectKeywordFileShape(const Document& file, const QString& name)
 {
     static const QRegularExpression separator(QStringLiteral("[\\s\\-_.]"));
-    ASSERT_TRUE(file.is_object()) << name.toStdString();
-    ASSERT_FALSE(file.empty()) << name.toStdString();
-    for (const auto& [icon, keywords] : file.items()) {
-        ASSERT_TRUE(keywords.is_object()) << name.toStdString() << " " << icon;
-        EXPECT_FALSE(keywords.empty()) << name.toStdString() << " " << icon;
-        for (const auto& [keyword, relevance] : keywords.items()) {
-            ASSERT_TRUE(relevance.is_number_integer()) << name.toStdString() << " " << icon << " " << keyword;
-            EXPECT_GE(relevance.get<int>(), 1) << icon << " " << keyword;
-            EXPECT_LE(relevance.get<int>(), 3) << icon << " " << keyword;
+    dom::object icons;
+    ASSERT_TRUE(file.parsed && !file.root.get(icons)) << name.toStdString();
+    ASSERT_GT(icons.size(), 0u) << name.toStdString();
+    for (const auto [icon, value] : icons) {
+        dom::object keywords;
+        ASSERT_FALSE(value.get(keywords)) << name.toStdString() << " " << icon;
+        EXPECT_GT(keywords.size(), 0u) << name.toStdString() << " " << icon;
+        for (const auto [keyword, relevance] : keywords) {
+            int64_t number = 0;
+            ASSERT_FALSE(relevance.get(number)) << name.toStdString() << " " << icon << " " << keyword;
+            EXPECT_GE(number, 1) << icon << " " << keyword;
+            EXPECT_LE(number, 3) << icon << " " << keyword;
             const QString word = text(keyword);
             EXPECT_EQ(word, word.toLower()) << icon << " " << keyword;
             EXPECT_GE(graphemeCount(word), 2) << icon << " " << keyword;
@@ -118,11 +131,19 @@ void expectKeywordFileShape(const json& file, const QString& name)
     }
 }
 
-bool hasKeyword(const json& file, const std::string& keyword)
+// The members of a parsed object (none when it is not one).
+dom::object objectOf(const Document& file)
 {
-    for (const auto& [icon, keywords] : file.items())
-        if (keywords.contains(keyword))
+    dom::object object;
+    return file.parsed && !file.root.get(object) ? object : dom::object();
+}
+
+bool hasKeyword(const Document& file, std::string_view keyword)
+{
+    for (const auto [icon, keywords] : objectOf(file)) {
+        if (!keywords.at_key(keyword).error())
             return true;
+    }
     return false;
 }
 
@@ -134,7 +155,7 @@ TEST(ResourcesTest, EveryLanguageHasBothKeywordFilesInTheirShape)
         for (const QString& kind : {QStringLiteral("lucide_keywords_"), QStringLiteral("emoji_keywords_")}) {
             const QString name = QStringLiteral("keywords/") + kind + code + QStringLiteral(".json");
             SCOPED_TRACE(name.toStdString());
-            expectKeywordFileShape(readJson(name), name);
+            expectKeywordFileShape(*readJson(name), name);
         }
     }
 }
@@ -143,21 +164,21 @@ TEST(ResourcesTest, LucideKeywordsNameShippedIconsAndEmojiKeywordsCatalogueEmoji
 {
     const QSet<QString> emoji = catalogueEmoji();
     for (const QString& code : languageCodes) {
-        const json lucide = readJson(QStringLiteral("keywords/lucide_keywords_%1.json").arg(code));
-        for (const auto& [icon, keywords] : lucide.items())
+        const auto lucide = readJson(QStringLiteral("keywords/lucide_keywords_%1.json").arg(code));
+        for (const auto [icon, keywords] : objectOf(*lucide))
             EXPECT_TRUE(QFileInfo::exists(BundleResources::path(QStringLiteral("lucide/%1.svg").arg(text(icon)))))
                 << code.toStdString() << ": " << icon;
-        const json emojiKeywords = readJson(QStringLiteral("keywords/emoji_keywords_%1.json").arg(code));
-        for (const auto& [key, keywords] : emojiKeywords.items())
+        const auto emojiKeywords = readJson(QStringLiteral("keywords/emoji_keywords_%1.json").arg(code));
+        for (const auto [key, keywords] : objectOf(*emojiKeywords))
             EXPECT_TRUE(emoji.contains(text(key))) << code.toStdString() << ": " << key;
     }
 }
 
 TEST(ResourcesTest, FolderNamesInSeveralLanguagesAreKeywords)
 {
-    const auto expectKeyword = [](const char* code, const std::string& keyword) {
-        const json lucide = readJson(QStringLiteral("keywords/lucide_keywords_%1.json").arg(QLatin1String(code)));
-        EXPECT_TRUE(hasKeyword(lucide, keyword)) << code << ": " << keyword;
+    const auto expectKeyword = [](const char* code, std::string_view keyword) {
+        const auto lucide = readJson(QStringLiteral("keywords/lucide_keywords_%1.json").arg(QLatin1String(code)));
+        EXPECT_TRUE(hasKeyword(*lucide, keyword)) << code << ": " << keyword;
     };
     expectKeyword("de", "rechnungen");
     expectKeyword("de", "steuern");
@@ -169,22 +190,24 @@ TEST(ResourcesTest, FolderNamesInSeveralLanguagesAreKeywords)
 
 TEST(ResourcesTest, CountryFlagsAreCatalogueFlagsWithoutDenyListedNames)
 {
-    const json flags = readJson(QStringLiteral("keywords/country_flags.json"));
-    ASSERT_TRUE(flags.is_object());
+    const auto file = readJson(QStringLiteral("keywords/country_flags.json"));
+    const dom::object flags = objectOf(*file);
     EXPECT_GT(flags.size(), 200u);
     const QSet<QString> emoji = catalogueEmoji();
     const QSet<QString> denied = denyListedFlagNames();
     EXPECT_TRUE(denied.contains(QStringLiteral("cad")));
-    for (const auto& [flag, names] : flags.items()) {
+    for (const auto [flag, value] : flags) {
         EXPECT_TRUE(emoji.contains(text(flag))) << flag;
-        ASSERT_TRUE(names.is_array()) << flag;
-        EXPECT_FALSE(names.empty()) << flag;
-        for (const auto& name : names) {
-            ASSERT_TRUE(name.is_string()) << flag;
-            EXPECT_FALSE(denied.contains(folded(text(name.get<std::string>())))) << flag << " " << name;
+        dom::array names;
+        ASSERT_FALSE(value.get(names)) << flag;
+        EXPECT_GT(names.size(), 0u) << flag;
+        for (const dom::element name : names) {
+            std::string_view written;
+            ASSERT_FALSE(name.get(written)) << flag;
+            EXPECT_FALSE(denied.contains(folded(text(written)))) << flag << " " << written;
         }
     }
-    const auto namesOf = [&flags](const char* flag) { return flags.value(flag, json::array()).dump(); };
+    const auto namesOf = [&flags](std::string_view flag) { return simdjson::minify(flags.at_key(flag)); };
     EXPECT_NE(namesOf("🇩🇪").find("Deutschland"), std::string::npos);
     EXPECT_NE(namesOf("🇨🇿").find("Česko"), std::string::npos);
 }

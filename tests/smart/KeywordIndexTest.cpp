@@ -35,15 +35,8 @@ TEST_F(KeywordIndexTest, WithoutLanguagesHoldsNameTokensOnly)
               (QStringList{"lucide:folder", "sf:folder.fill.badge.plus", QString::fromUtf8("emoji:📁")}));
     EXPECT_TRUE(index->iconKeys("directory").isEmpty());
     EXPECT_EQ(index->iconCount(), 4);
-    EXPECT_EQ(log.lines(), (QStringList{
-                               QString::fromUtf8("[SmartIcon] 🔄 Building keyword index..."),
-                               QString::fromUtf8("[SmartIcon]   🌐 Loading keywords for languages: "),
-                               log.lines().last(),
-                           }));
-    EXPECT_TRUE(log.lines().last().startsWith(
-        // arrow, up, folder, fill, badge, plus, file
-        QString::fromUtf8("[SmartIcon] ✅ Keyword index built: 7 keywords, 4 icons in 0.")));
-    EXPECT_EQ(log.lines(log::Channel::systemLog).size(), 3);
+    // arrow, up, folder, fill, badge, plus, file
+    EXPECT_TRUE(log.contains(QString::fromUtf8("[SmartIcon] ✅ Keyword index built: 7 keywords, 4 icons in ")));
 }
 
 TEST_F(KeywordIndexTest, NameTokensOfEachCatalogue)

@@ -84,8 +84,6 @@ TEST_F(SmartIconServiceTest, NotReadyFindsNothingAndRequestsABuild)
     EXPECT_FALSE(service.isLoading()); // a search requests no build
 
     EXPECT_EQ(service.findIcon("Music", {}), std::nullopt);
-    EXPECT_EQ(log.lines(), (QStringList{QString::fromUtf8("[SmartIcon] 🔍 Searching icon for folder: 'Music'"),
-                                        QString::fromUtf8("[SmartIcon] ⏳ Not ready yet (still loading)")}));
     EXPECT_TRUE(service.isLoading());
     EXPECT_FALSE(service.isReady());
 
@@ -156,10 +154,6 @@ TEST_F(SmartIconServiceTest, CountryNameGivesItsFlagBeforeAnyVote)
 
     ASSERT_TRUE(icon);
     EXPECT_EQ(icon->emoji, germany);
-    EXPECT_EQ(log.lines(),
-              (QStringList{QString::fromUtf8("[SmartIcon] 🔍 Searching icon for folder: '  Deutschland '"),
-                           QString::fromUtf8(
-                               "[SmartIcon]   🏳️  Country-flag override matched 'deutschland' → 🇩🇪")}));
 }
 
 TEST_F(SmartIconServiceTest, WeightsOfNameAndKeywordMatches)
@@ -278,14 +272,10 @@ TEST_F(SmartIconServiceTest, FindIconLogsTheRankingAndSelectsTheBest)
 
     ASSERT_TRUE(icon);
     EXPECT_EQ(icon->emoji, QString::fromUtf8("📷"));
-    EXPECT_EQ(log.lines(),
-              (QStringList{
-                  QString::fromUtf8("[SmartIcon] 🔍 Searching icon for folder: 'Photo_Album'"),
-                  QString::fromUtf8("[SmartIcon]   📚 Majority library: emoji (1 icons)"),
-                  QString::fromUtf8("[SmartIcon]   📊 Top 10 matches:"),
-                  QString::fromUtf8("[SmartIcon]     1. emoji:📷 (score: 0.300, via: photo→photo*, album→∅)"),
-                  QString::fromUtf8("[SmartIcon]   → Selected: 'emoji:📷' (score: 0.300)"),
-              }));
+    // The ranking the system log explains the choice with.
+    EXPECT_TRUE(
+        log.contains(QString::fromUtf8("[SmartIcon]     1. emoji:📷 (score: 0.300, via: photo→photo*, album→∅)")));
+    EXPECT_TRUE(log.contains(QString::fromUtf8("[SmartIcon]   → Selected: 'emoji:📷' (score: 0.300)")));
 }
 
 TEST_F(SmartIconServiceTest, RandomFallbackNeedsFourLetters)

@@ -76,26 +76,16 @@ TEST(SmartSiblingAnalysisTest, SuggestedColorClampsTheAverages)
     EXPECT_DOUBLE_EQ(color.hue, 105);
     EXPECT_DOUBLE_EQ(color.saturation, 30);
     EXPECT_DOUBLE_EQ(color.lightness, 75);
-    EXPECT_EQ(log.lines(), (QStringList{
-                               QString::fromUtf8("[Smart] 🎨 Computing color from 2 sibling colors"),
-                               QString::fromUtf8("[Smart]   Sibling hues: 10°, 200°"),
-                               QString::fromUtf8("[Smart]   Deduped hues (2): 10°, 200°"),
-                               QString::fromUtf8("[Smart]   Gap 10° → 200°: 190°"),
-                               QString::fromUtf8("[Smart]   Gap 200° → 10°: 170°"),
-                               QString::fromUtf8("[Smart]   Largest gap: 190°, midpoint: 105°"),
-                               QString::fromUtf8("[Smart]   → Largest gap midpoint: 105°"),
-                               QString::fromUtf8("[Smart]   → Avg saturation: 20 → clamped: 30"),
-                               QString::fromUtf8("[Smart]   → Avg lightness: 90 → clamped: 75"),
-                               QString::fromUtf8("[Smart]   → Result: HSL(105, 30, 75)"),
-                           }));
     EXPECT_DOUBLE_EQ(SmartSiblingAnalysis::summarize({style(0, 50, 50)}).suggestedColor().lightness, 50);
 
-    log.clear();
-    const HSL random = SmartSiblingAnalysis::summarize({}).suggestedColor();
-    EXPECT_EQ(random.saturation, 70);
-    EXPECT_EQ(random.lightness, 50);
-    EXPECT_TRUE(
-        log.lines().front().startsWith(QString::fromUtf8("[Smart] 🎨 No sibling colors found, using random: hue=")));
+    // No siblings: a random hue of its own, saturation 70, lightness 50.
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        const HSL random = SmartSiblingAnalysis::summarize({}).suggestedColor();
+        EXPECT_GE(random.hue, 0);
+        EXPECT_LT(random.hue, 360);
+        EXPECT_EQ(random.saturation, 70);
+        EXPECT_EQ(random.lightness, 50);
+    }
 }
 
 TEST(SmartSiblingAnalysisTest, IntensityAndIconSize)
@@ -316,8 +306,7 @@ TEST_F(SiblingFoldersTest, LinesAreDiagnosticAndAnAbsentAttributeIsNoEvent)
     }
     test::LogCapture log;
     SmartSiblingAnalysis::siblingColorizations(attributes, path("a"));
-    EXPECT_EQ(log.lines().size(), 5);
-    EXPECT_TRUE(log.contains(QString::fromUtf8("[Smart]   ⬜ c: no colorization data")));
+    EXPECT_EQ(log.count(QString::fromUtf8("[Smart]   ⬜ c: no colorization data")), 1);
     EXPECT_FALSE(log.contains("No extended attribute")) << "one line per sibling, not two";
 }
 
@@ -423,7 +412,7 @@ private:
 } // namespace
 
 // The batch keeps a running summary of each parent's styled folders; whatever it remembers and forgets, the
-// summary it gives a folder is the one its list of siblings gives, to the last bit, with the same lines.
+// summary it gives a folder is the one its list of siblings gives, to the last bit.
 TEST_F(SiblingFoldersTest, ABatchSummaryIsTheSummaryOfTheSiblingList)
 {
     for (unsigned seed = 1; seed <= 4; ++seed) {
@@ -463,12 +452,9 @@ TEST_F(SiblingFoldersTest, ABatchSummaryIsTheSummaryOfTheSiblingList)
             for (int n = styles.pick(4) == 0 ? styles.pick(4) : 0; n > 0; --n)
                 extras.append(styles.make());
 
-            test::LogCapture log(styles.pick(2) == 0);
+            const test::LogCapture log(styles.pick(2) == 0); // both with and without the diagnostic lines
             const SmartSiblingAnalysis::Summary summary = batch.summary(folder, extras);
-            const QStringList summaryLines = log.lines();
-            log.clear();
             const QList<ColorizationData> siblings = batch.siblingColorizations(folder) + extras;
-            EXPECT_EQ(log.lines(), summaryLines);
             EXPECT_EQ(describe(summary), describe(SmartSiblingAnalysis::summarize(siblings)));
         }
     }

@@ -5,12 +5,10 @@
 
 namespace pigmo {
 
-FDAPermissionManager::FDAPermissionManager(QObject* parent)
+FDAPermissionManager::FDAPermissionManager(QObject* parent, Clock& clock)
     : QObject(parent)
+    , clock_(clock)
 {
-    monitoringTimer_.setTimerType(Qt::PreciseTimer);
-    monitoringTimer_.setInterval(1000);
-    connect(&monitoringTimer_, &QTimer::timeout, this, &FDAPermissionManager::tick);
 }
 
 FDAPermissionManager::~FDAPermissionManager()
@@ -37,7 +35,17 @@ void FDAPermissionManager::startMonitoring()
     log::system(QStringLiteral("👀 FDAPermissionManager: Starting permission monitoring..."));
     isMonitoring_ = true;
     Q_EMIT isMonitoringChanged(true);
-    monitoringTimer_.start();
+    ++monitoringRun_;
+    scheduleTick();
+}
+
+void FDAPermissionManager::scheduleTick()
+{
+    using namespace std::chrono_literals;
+    clock_.singleShot(1s, this, [this, run = monitoringRun_] {
+        if (run == monitoringRun_)
+            tick();
+    });
 }
 
 void FDAPermissionManager::stopMonitoring()
@@ -45,7 +53,7 @@ void FDAPermissionManager::stopMonitoring()
     if (!isMonitoring_)
         return;
     log::system(QStringLiteral("🛑 FDAPermissionManager: Stopping permission monitoring."));
-    monitoringTimer_.stop();
+    ++monitoringRun_;
     isMonitoring_ = false;
     Q_EMIT isMonitoringChanged(false);
 }
@@ -55,6 +63,8 @@ void FDAPermissionManager::tick()
     checkPermission();
     if (hasFullDiskAccess_)
         stopMonitoring();
+    else
+        scheduleTick();
 }
 
 void FDAPermissionManager::openSystemSettings()

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "base/Clock.h"
+
 #include <QObject>
-#include <QTimer>
 
 namespace pigmo {
 
@@ -13,7 +14,8 @@ class FDAPermissionManager : public QObject {
     Q_PROPERTY(bool isMonitoring READ isMonitoring NOTIFY isMonitoringChanged)
 
 public:
-    explicit FDAPermissionManager(QObject* parent = nullptr);
+    // Timed by `clock`.
+    explicit FDAPermissionManager(QObject* parent = nullptr, Clock& clock = Clock::system());
     ~FDAPermissionManager() override;
 
     bool hasFullDiskAccess() const { return hasFullDiskAccess_; }
@@ -30,11 +32,13 @@ Q_SIGNALS:
     void isMonitoringChanged(bool monitoring);
 
 private:
+    void scheduleTick();
     void tick();
 
     bool hasFullDiskAccess_ = false;
     bool isMonitoring_ = false;
-    QTimer monitoringTimer_;
+    quint64 monitoringRun_ = 0; // a new start or a stop makes the earlier run's probe do nothing
+    Clock& clock_;
 };
 
 } // namespace pigmo

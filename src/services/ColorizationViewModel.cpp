@@ -10,6 +10,7 @@
 #include "storage/ExtendedAttributesManager.h"
 
 #include <QRandomGenerator>
+#include <QTimer>
 
 namespace pigmo {
 
@@ -38,9 +39,6 @@ ColorizationViewModel::ColorizationViewModel(const Folder& folder, const Coloriz
     , services_(services)
     , styler_(services.styler)
 {
-    workflowTimer_.setTimerType(Qt::PreciseTimer);
-    workflowTimer_.setInterval(frameInterval);
-    connect(&workflowTimer_, &QTimer::timeout, this, &ColorizationViewModel::showNextFrame);
 }
 
 ColorizationViewModel::~ColorizationViewModel() = default;
@@ -161,6 +159,7 @@ void ColorizationViewModel::runSmartWorkflow(std::shared_ptr<SmartProposals> pro
     if (smartLoadingState_ != SmartLoadingState::idle)
         return;
     setSmartLoadingState(SmartLoadingState::loading);
+    ++workflowRun_;
     workflowProposals_ =
         proposals ? std::move(proposals)
                   : std::make_shared<SmartProposals>(services_.io, services_.attributes, services_.smartIcons);
@@ -175,12 +174,22 @@ void ColorizationViewModel::runSmartWorkflow(std::shared_ptr<SmartProposals> pro
     frameStart_ = int(QRandomGenerator::global()->bounded(frames.size()));
     setImage(frames[frameStart_]);
     framesShown_ = 1;
-    workflowTimer_.start();
+    animating_ = true;
+    scheduleFrame();
+}
+
+void ColorizationViewModel::scheduleFrame()
+{
+    services_.clock.singleShot(frameInterval, this, [this, run = workflowRun_] {
+        if (run == workflowRun_ && animating_)
+            showNextFrame();
+    });
 }
 
 void ColorizationViewModel::abandonSmartWorkflow()
 {
-    workflowTimer_.stop();
+    ++workflowRun_;
+    animating_ = false;
     disconnect(indexReadyConnection_);
     indexReadyConnection_ = {};
     workflowProposals_.reset(); // the last holder waits for the proposal running
@@ -202,9 +211,12 @@ void ColorizationViewModel::showNextFrame()
             services_.smartIcons.buildIndexIfNeeded();
         }
     }
+    if (!animating_)
+        return; // the proposal came back meanwhile
     const QList<QImage>& frames = ColorizationService::loadingIcons();
     setImage(frames[(frameStart_ + framesShown_) % frames.size()]);
     ++framesShown_;
+    scheduleFrame();
 }
 
 void ColorizationViewModel::requestProposal()
@@ -224,7 +236,7 @@ void ColorizationViewModel::requestProposal()
 
 void ColorizationViewModel::applyProposal(const ColorizationData& proposal)
 {
-    workflowTimer_.stop();
+    animating_ = false;
     workflowProposals_.reset();
     ColorizationData next = proposal;
     next.icon = proposal.icon ? proposal.icon : icon_;
@@ -232,7 +244,9 @@ void ColorizationViewModel::applyProposal(const ColorizationData& proposal)
     setStyle(next);
     log::system(QStringLiteral("[Smart] ✅ Smart workflow complete for: ") + folder_.name());
     setSmartLoadingState(SmartLoadingState::success);
-    QTimer::singleShot(successDisplay, this, [this] {
+    services_.clock.singleShot(successDisplay, this, [this, run = workflowRun_] {
+        if (run != workflowRun_)
+            return;
         setSmartLoadingState(SmartLoadingState::idle);
         workflowPin_.reset(); // may release the model (deleted later, on this thread)
     });

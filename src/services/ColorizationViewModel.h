@@ -1,12 +1,12 @@
 #pragma once
 
+#include "base/Clock.h"
 #include "base/Folder.h"
 #include "model/ColorizationData.h"
 
 #include <QImage>
 #include <QList>
 #include <QObject>
-#include <QTimer>
 
 class QThreadPool;
 
@@ -33,6 +33,7 @@ struct ColorizationServices {
     SmartIconService& smartIcons;                // the smart workflow's glyph proposals
     QThreadPool& io;                             // the I/O pool the smart workflow reads the siblings on
     FolderStyler* styler = nullptr;              // not owned; nullptr: the models write nothing
+    Clock& clock = Clock::system();              // the smart workflow's timing
 };
 
 // The editing state of one folder: the style being edited, its live preview, and the operations that set,
@@ -125,6 +126,8 @@ private:
     void applyProposal(const ColorizationData& proposal);
     void setImage(const QImage& image);
     void setSmartLoadingState(SmartLoadingState state);
+    // Shows the next loading frame after `frameInterval`, while the same workflow runs.
+    void scheduleFrame();
     void showNextFrame();
     Q_SLOT void requestProposal();
 
@@ -141,8 +144,10 @@ private:
     SmartLoadingState smartLoadingState_ = SmartLoadingState::idle;
     bool rendering_ = false; // false during construction until the first render
 
-    // The running smart workflow.
-    QTimer workflowTimer_;
+    // The running smart workflow; a new run (or its end) makes the steps still scheduled for an earlier one
+    // do nothing.
+    quint64 workflowRun_ = 0;
+    bool animating_ = false;
     int framesShown_ = 0;
     int frameStart_ = 0;
     bool proposalRequested_ = false;

@@ -20,18 +20,14 @@ QList<OnboardingLoadingSequence::Label> OnboardingLoadingSequence::applyLabels()
 }
 
 OnboardingLoadingSequence::OnboardingLoadingSequence(QList<Label> labels, bool showCheckmark,
-                                                     std::function<bool()> isComplete, QObject* parent)
+                                                     std::function<bool()> isComplete, QObject* parent, Clock& clock)
     : QObject(parent)
     , labels_(std::move(labels))
     , showCheckmark_(showCheckmark)
     , isComplete_(std::move(isComplete))
+    , clock_(clock)
 {
     Q_ASSERT(!labels_.isEmpty());
-    poll_.setInterval(pollInterval);
-    connect(&poll_, &QTimer::timeout, this, [this] {
-        if (minDurationElapsed_)
-            checkCompletion();
-    });
 }
 
 QString OnboardingLoadingSequence::currentKey() const
@@ -41,7 +37,7 @@ QString OnboardingLoadingSequence::currentKey() const
 
 void OnboardingLoadingSequence::after(std::chrono::milliseconds delay, std::function<void()> step)
 {
-    QTimer::singleShot(delay, this, [this, generation = generation_, step = std::move(step)] {
+    clock_.singleShot(delay, this, [this, generation = generation_, step = std::move(step)] {
         if (generation == generation_)
             step();
     });
@@ -66,14 +62,23 @@ void OnboardingLoadingSequence::start()
         minDurationElapsed_ = true;
         checkCompletion();
     });
-    poll_.start();
+    schedulePoll();
+}
+
+void OnboardingLoadingSequence::schedulePoll()
+{
+    after(pollInterval, [this] {
+        if (minDurationElapsed_)
+            checkCompletion();
+        if (running_ && !showingCheck_)
+            schedulePoll();
+    });
 }
 
 void OnboardingLoadingSequence::stop()
 {
     ++generation_;
     running_ = false;
-    poll_.stop();
 }
 
 void OnboardingLoadingSequence::scheduleAdvance(int from)
@@ -91,7 +96,6 @@ void OnboardingLoadingSequence::checkCompletion()
 {
     if (!running_ || !minDurationElapsed_ || showingCheck_ || !isComplete_())
         return;
-    poll_.stop();
     if (!showCheckmark_) {
         stop();
         Q_EMIT completed();

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "base/Clock.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
-#include <QTimer>
 
 #include <chrono>
 #include <functional>
@@ -32,9 +33,9 @@ public:
     // "Applying", "Almost done": 4 s in all.
     static QList<Label> applyLabels();
 
-    // `labels` must not be empty. `isComplete` is called on every check and must be cheap.
+    // `labels` must not be empty. `isComplete` is called on every check and must be cheap. Timed by `clock`.
     OnboardingLoadingSequence(QList<Label> labels, bool showCheckmark, std::function<bool()> isComplete,
-                              QObject* parent = nullptr);
+                              QObject* parent = nullptr, Clock& clock = Clock::system());
 
     int currentLabelIndex() const { return currentLabelIndex_; }
     // The key of the label shown (the last one once the index passed it).
@@ -56,6 +57,8 @@ Q_SIGNALS:
 private:
     void scheduleAdvance(int from);
     void checkCompletion();
+    // Checks every `pollInterval` until the sequence stops or shows its checkmark.
+    void schedulePoll();
     // Runs `step` after `delay` unless the sequence was stopped or started again meanwhile.
     void after(std::chrono::milliseconds delay, std::function<void()> step);
 
@@ -67,7 +70,7 @@ private:
     bool showingCheck_ = false;
     bool running_ = false;
     quint64 generation_ = 0;
-    QTimer poll_;
+    Clock& clock_;
 };
 
 } // namespace pigmo

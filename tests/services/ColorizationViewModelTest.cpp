@@ -5,11 +5,12 @@
 #include "storage/ExtendedAttributesManager.h"
 #include "support/CoreServices.h"
 #include "support/LogCapture.h"
+#include "support/ManualClock.h"
+#include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -57,7 +58,7 @@ TEST_F(ColorizationViewModelTest, AttributeStyleWinsOverTheHistory)
     EXPECT_EQ(model->iconStyle(), IconStyle::inverted());
     EXPECT_TRUE(log.contains("Loaded settings from extended attributes for " + url.path()));
     EXPECT_FALSE(log.contains("Loaded settings from history store"));
-    QTest::qWait(50);
+    QCoreApplication::processEvents();                              // where an unstyled folder's workflow starts
     EXPECT_EQ(model->smartLoadingState(), SmartLoadingState::idle); // a styled folder never runs it
 }
 
@@ -80,7 +81,7 @@ TEST_F(ColorizationViewModelTest, UnstyledFolderShowsDefaultsAndRunsSmartOnlyWhe
               (ColorizationData{HSL{195, 100, 50}, 0.6, std::nullopt, 170, IconStyle::vibrant()}));
     EXPECT_FALSE(quiet->image().isNull());
     auto eager = ColorizationViewModel::create(url, true, services.colorization());
-    QTest::qWait(20);
+    QCoreApplication::processEvents();
     EXPECT_EQ(quiet->smartLoadingState(), SmartLoadingState::idle);
     EXPECT_EQ(eager->smartLoadingState(), SmartLoadingState::loading);
     // A running workflow keeps its model alive; let it end so the model is released.
@@ -201,38 +202,44 @@ TEST_F(ColorizationViewModelTest, FailedResetShowsTheStyleTheFolderStillHas)
 TEST_F(ColorizationViewModelTest, SmartWorkflowTimeline)
 {
     services.smartIcons.buildIndexIfNeeded();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return services.smartIcons.isReady(); }, 30000));
-    auto model = ColorizationViewModel::create(folder("Music"), false, services.colorization());
-    QList<std::pair<SmartLoadingState, qint64>> states;
-    QElapsedTimer clock;
-    QObject::connect(model.get(), &ColorizationViewModel::smartLoadingStateChanged, [&](SmartLoadingState state) {
-        states.append({state, clock.elapsed()});
-    });
+    ASSERT_TRUE(services.smartIcons.waitUntilReady(30s));
+    test::ManualClock clock;
+    auto model = ColorizationViewModel::create(folder("Music"), false, services.colorization(nullptr, clock));
+    QSignalSpy states(model.get(), &ColorizationViewModel::smartLoadingStateChanged);
     QSignalSpy styled(model.get(), &ColorizationViewModel::styleChanged);
-    clock.start();
+    const auto state = [&] { return model->smartLoadingState(); };
     model->runSmartWorkflow();
     model->runSmartWorkflow(); // a second press while loading does nothing
-    ASSERT_TRUE(QTest::qWaitFor([&] { return states.size() == 3; }, 5000));
-    EXPECT_EQ(states[0].first, SmartLoadingState::loading);
-    EXPECT_EQ(states[1].first, SmartLoadingState::success);
-    EXPECT_EQ(states[2].first, SmartLoadingState::idle);
-    EXPECT_GE(states[1].second, 950);
-    EXPECT_LT(states[1].second, 4000); // generous: sanitizer builds on a loaded machine
-    EXPECT_GE(states[2].second - states[1].second, 695);
-    EXPECT_LT(states[2].second - states[1].second, 3000);
+    EXPECT_EQ(states.count(), 1);
+    EXPECT_EQ(state(), SmartLoadingState::loading);
+
+    // Twelve frames of 80 ms, then the proposal is asked for (off this thread) and applied once it is back.
+    clock.advance(ColorizationViewModel::frameInterval * ColorizationViewModel::loadingFrames - 1ms);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(state(), SmartLoadingState::loading);
+    EXPECT_EQ(styled.count(), 0);
+    clock.advance(1ms);
+    ASSERT_TRUE(test::waitUntil([&] { return state() == SmartLoadingState::success; }));
     EXPECT_TRUE(model->icon().has_value());
     EXPECT_EQ(styled.count(), 1); // the whole proposal, rendered once
+
+    // 700 ms of success, then idle.
+    clock.advance(ColorizationViewModel::successDisplay - 1ms);
+    EXPECT_EQ(state(), SmartLoadingState::success);
+    clock.advance(1ms);
+    EXPECT_EQ(state(), SmartLoadingState::idle);
+    EXPECT_EQ(states.count(), 3);
 }
 
 TEST_F(ColorizationViewModelTest, SmartWorkflowStartedBeforeTheIndexIsReadyEndsWithAGlyph)
 {
-    services.smartIcons.setBuildDelayForTesting(1500ms);
-    services.smartIcons.rebuildIndex();
-    auto model = ColorizationViewModel::create(folder("Recipes"), true, services.colorization());
-    QSignalSpy states(model.get(), &ColorizationViewModel::smartLoadingStateChanged);
-    QTest::qWait(1200);
+    ASSERT_FALSE(services.smartIcons.isReady());
+    test::ManualClock clock;
+    auto model = ColorizationViewModel::create(folder("Recipes"), true, services.colorization(nullptr, clock));
+    QCoreApplication::processEvents(); // the workflow starts
+    clock.advance(2s);
     EXPECT_EQ(model->smartLoadingState(), SmartLoadingState::loading); // animating past its 12 frames
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model->smartLoadingState() == SmartLoadingState::success; }, 30000));
+    ASSERT_TRUE(test::waitUntil([&] { return model->smartLoadingState() == SmartLoadingState::success; }, 30000));
     EXPECT_TRUE(model->icon().has_value());
 }
 

@@ -1,16 +1,13 @@
 #include "services/OnboardingLoadingSequence.h"
 
-#include "support/WaitUntil.h"
+#include "support/ManualClock.h"
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QSignalSpy>
-#include <QTest>
 
 using namespace pigmo;
 using namespace std::chrono_literals;
-using pigmo::test::waitUntil;
 using Sequence = OnboardingLoadingSequence;
 
 namespace {
@@ -41,78 +38,103 @@ TEST(OnboardingLoadingSequenceTest, TheFlowsSequencesLastSixAndFourSeconds)
 
 TEST(OnboardingLoadingSequenceTest, WorkDoneAtOnceCompletesAfterTheWholeSequenceWithoutCheckmark)
 {
-    Sequence sequence(shortLabels(), false, [] { return true; });
+    test::ManualClock clock;
+    Sequence sequence(
+        shortLabels(), false, [] { return true; }, nullptr, clock);
     QSignalSpy labels(&sequence, &Sequence::currentLabelChanged);
     QSignalSpy completed(&sequence, &Sequence::completed);
-    QElapsedTimer clock;
-    clock.start();
     sequence.start();
     EXPECT_EQ(sequence.currentKey(), QStringLiteral("first"));
-    ASSERT_TRUE(waitUntil([&] { return completed.count() > 0; }));
-    EXPECT_GE(clock.elapsed(), 195);
+    clock.advance(49ms);
+    EXPECT_EQ(sequence.currentKey(), QStringLiteral("first"));
+    clock.advance(1ms);
+    EXPECT_EQ(sequence.currentKey(), QStringLiteral("second"));
+    clock.advance(80ms);
     EXPECT_EQ(sequence.currentKey(), QStringLiteral("third"));
+    clock.advance(69ms);
+    EXPECT_EQ(completed.count(), 0);
+    clock.advance(1ms); // 200 ms: the whole sequence
+    EXPECT_EQ(completed.count(), 1);
     EXPECT_EQ(labels.count(), 3) << "0, then 1 and 2";
     EXPECT_FALSE(sequence.showingCheck());
-    QTest::qWait(300);
+    EXPECT_FALSE(sequence.isRunning());
+    clock.advance(10s);
     EXPECT_EQ(completed.count(), 1);
 }
 
 TEST(OnboardingLoadingSequenceTest, LateWorkKeepsTheLastLabelAndCompletesAtTheNextPoll)
 {
+    test::ManualClock clock;
     bool done = false;
-    Sequence sequence(shortLabels(), false, [&] { return done; });
+    Sequence sequence(
+        shortLabels(), false, [&] { return done; }, nullptr, clock);
     QSignalSpy completed(&sequence, &Sequence::completed);
     sequence.start();
-    QTest::qWait(400);
+    clock.advance(10s);
     EXPECT_TRUE(sequence.minDurationElapsed());
     EXPECT_EQ(completed.count(), 0) << "no time-out";
     EXPECT_EQ(sequence.currentKey(), QStringLiteral("third"));
     done = true;
-    QElapsedTimer clock;
-    clock.start();
-    ASSERT_TRUE(waitUntil([&] { return completed.count() > 0; }));
-    EXPECT_LE(clock.elapsed(), 400) << "within a poll or two";
+    clock.advance(Sequence::pollInterval);
+    EXPECT_EQ(completed.count(), 1) << "within a poll";
 }
 
 TEST(OnboardingLoadingSequenceTest, TheCheckmarkShowsBeforeTheCompletion)
 {
-    Sequence sequence(shortLabels(), true, [] { return true; });
+    test::ManualClock clock;
+    Sequence sequence(
+        shortLabels(), true, [] { return true; }, nullptr, clock);
     QSignalSpy completed(&sequence, &Sequence::completed);
     sequence.start();
-    ASSERT_TRUE(waitUntil([&] { return sequence.showingCheck(); }));
-    QElapsedTimer clock;
-    clock.start();
+    clock.advance(200ms);
+    EXPECT_TRUE(sequence.showingCheck());
+    clock.advance(Sequence::checkmarkHold - 1ms);
     EXPECT_EQ(completed.count(), 0);
-    ASSERT_TRUE(waitUntil([&] { return completed.count() > 0; }));
-    EXPECT_GE(clock.elapsed(), 850);
+    clock.advance(1ms);
+    EXPECT_EQ(completed.count(), 1);
 }
 
 TEST(OnboardingLoadingSequenceTest, ASingleLabelNeverAdvances)
 {
-    Sequence sequence({{QStringLiteral("only"), 60ms}}, false, [] { return true; });
+    test::ManualClock clock;
+    Sequence sequence(
+        {{QStringLiteral("only"), 60ms}}, false, [] { return true; }, nullptr, clock);
     QSignalSpy labels(&sequence, &Sequence::currentLabelChanged);
     QSignalSpy completed(&sequence, &Sequence::completed);
     sequence.start();
-    ASSERT_TRUE(waitUntil([&] { return completed.count() > 0; }));
+    clock.advance(60ms);
+    EXPECT_EQ(completed.count(), 1);
     EXPECT_EQ(labels.count(), 1);
     EXPECT_EQ(sequence.currentLabelIndex(), 0);
 }
 
 TEST(OnboardingLoadingSequenceTest, StoppingCancelsTheLabelsThePollAndADelayedCompletion)
 {
-    Sequence early(shortLabels(), false, [] { return true; });
+    test::ManualClock clock;
+    Sequence early(
+        shortLabels(), false, [] { return true; }, nullptr, clock);
     QSignalSpy earlyCompleted(&early, &Sequence::completed);
     early.start();
     early.stop();
-    QTest::qWait(350);
+    clock.advance(10s);
     EXPECT_EQ(early.currentLabelIndex(), 0);
     EXPECT_EQ(earlyCompleted.count(), 0);
 
-    Sequence checked(shortLabels(), true, [] { return true; });
+    Sequence checked(
+        shortLabels(), true, [] { return true; }, nullptr, clock);
     QSignalSpy checkedCompleted(&checked, &Sequence::completed);
     checked.start();
-    ASSERT_TRUE(waitUntil([&] { return checked.showingCheck(); }));
+    clock.advance(200ms);
+    ASSERT_TRUE(checked.showingCheck());
     checked.stop(); // the screen went away while the checkmark showed
-    QTest::qWait(1100);
+    clock.advance(10s);
     EXPECT_EQ(checkedCompleted.count(), 0) << "a screen that is gone moves nothing on";
+}
+
+TEST(OnboardingLoadingSequenceTest, RunsOnTheProgramsClockByDefault)
+{
+    Sequence sequence({{QStringLiteral("only"), 20ms}}, false, [] { return true; });
+    QSignalSpy completed(&sequence, &Sequence::completed);
+    sequence.start();
+    EXPECT_TRUE(completed.wait(5000));
 }

@@ -20,10 +20,10 @@ struct CoreServices {
     ColorizationHistoryStore history;
     SmartIconService smartIcons{SmartIconService::bundleSources(icons)};
 
-    // What editing models read, writing through `styler` (nullptr: nothing).
-    ColorizationServices colorization(FolderStyler* styler = nullptr)
+    // What editing models read, writing through `styler` (nullptr: nothing) and timed by `clock`.
+    ColorizationServices colorization(FolderStyler* styler = nullptr, Clock& clock = Clock::system())
     {
-        return {attributes, history, icons, smartIcons, executors.io(), styler};
+        return {attributes, history, icons, smartIcons, executors.io(), styler, clock};
     }
 };
 

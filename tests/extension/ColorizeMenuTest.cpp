@@ -54,6 +54,81 @@ protected:
     }
 };
 
+// The desktop's notification service as the session bus offers it: owns its well-known name on the
+// test's session bus and records what it is asked to show.
+class NotificationReceiver {
+public:
+    struct Shown {
+        QString appName, icon, summary, body;
+    };
+
+    NotificationReceiver()
+    {
+        bus_ = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+        if (bus_ == nullptr)
+            return;
+        static const char* const xml =
+            "<node><interface name='org.freedesktop.Notifications'><method name='Notify'>"
+            "<arg type='s' direction='in'/><arg type='u' direction='in'/><arg type='s' direction='in'/>"
+            "<arg type='s' direction='in'/><arg type='s' direction='in'/><arg type='as' direction='in'/>"
+            "<arg type='a{sv}' direction='in'/><arg type='i' direction='in'/><arg type='u' direction='out'/>"
+            "</method></interface></node>";
+        node_ = g_dbus_node_info_new_for_xml(xml, nullptr);
+        static const GDBusInterfaceVTable vtable{&NotificationReceiver::call, nullptr, nullptr, {}};
+        object_ = g_dbus_connection_register_object(bus_, "/org/freedesktop/Notifications", node_->interfaces[0],
+                                                    &vtable, this, nullptr, nullptr);
+        GVariant* reply = g_dbus_connection_call_sync(
+            bus_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
+            g_variant_new("(su)", "org.freedesktop.Notifications", 4u /* do not queue */), G_VARIANT_TYPE("(u)"),
+            G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
+        if (reply != nullptr) {
+            guint32 result = 0;
+            g_variant_get(reply, "(u)", &result);
+            owned_ = result == 1; // the primary owner
+            g_variant_unref(reply);
+        }
+    }
+    ~NotificationReceiver()
+    {
+        if (bus_ == nullptr)
+            return;
+        if (owned_) {
+            GVariant* reply = g_dbus_connection_call_sync(bus_, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                          "org.freedesktop.DBus", "ReleaseName",
+                                                          g_variant_new("(s)", "org.freedesktop.Notifications"),
+                                                          nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
+            if (reply != nullptr)
+                g_variant_unref(reply);
+        }
+        g_dbus_connection_unregister_object(bus_, object_);
+        g_dbus_node_info_unref(node_);
+        g_object_unref(bus_);
+    }
+    NotificationReceiver(const NotificationReceiver&) = delete;
+    NotificationReceiver& operator=(const NotificationReceiver&) = delete;
+
+    bool isListening() const { return owned_; }
+    const QList<Shown>& shown() const { return shown_; }
+
+private:
+    static void call(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* parameters,
+                     GDBusMethodInvocation* invocation, gpointer self)
+    {
+        const gchar *app = nullptr, *icon = nullptr, *summary = nullptr, *body = nullptr;
+        g_variant_get(parameters, "(&su&s&s&sasa{sv}i)", &app, nullptr, &icon, &summary, &body, nullptr, nullptr,
+                      nullptr);
+        static_cast<NotificationReceiver*>(self)->shown_.append(
+            {QString::fromUtf8(app), QString::fromUtf8(icon), QString::fromUtf8(summary), QString::fromUtf8(body)});
+        g_dbus_method_invocation_return_value(invocation, g_variant_new("(u)", 1u));
+    }
+
+    GDBusConnection* bus_ = nullptr;
+    GDBusNodeInfo* node_ = nullptr;
+    guint object_ = 0;
+    bool owned_ = false;
+    QList<Shown> shown_;
+};
+
 } // namespace
 
 TEST_F(ColorizeMenuTest, TitlesCountOnlyExistingFolders)
@@ -172,6 +247,8 @@ TEST_F(ColorizeMenuTest, WithoutTheProgramTheFailureIsLoggedAndTheChoiceIsTakenB
     g_free(icon);
     ASSERT_TRUE(AppGroupStore::setContainerURL(fileURI(elsewhere))); // another choice's entry
 
+    const NotificationReceiver screen;
+    ASSERT_TRUE(screen.isListening());
     const PrintedErrors errors;
     chooseFolders({folder});
     EXPECT_TRUE(errors.text().startsWith(QStringLiteral("Failed to launch main app: Pigmo 2 is not installed")))
@@ -179,6 +256,13 @@ TEST_F(ColorizeMenuTest, WithoutTheProgramTheFailureIsLoggedAndTheChoiceIsTakenB
     const HandOver left = takeStore();
     EXPECT_FALSE(left.folderURLs); // not left to surface at some later start
     EXPECT_EQ(left.containerURL, fileURI(elsewhere));
+
+    // The user is told on screen, with the reason.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen.shown().isEmpty(); }, 5000));
+    ASSERT_EQ(screen.shown().size(), 1);
+    EXPECT_EQ(screen.shown().first().appName, QStringLiteral("Pigmo 2"));
+    EXPECT_EQ(screen.shown().first().summary, QStringLiteral(PIGMO_LAUNCH_FAILED_SUMMARY));
+    EXPECT_TRUE(screen.shown().first().body.startsWith(QStringLiteral("Pigmo 2 is not installed")));
 }
 
 TEST_F(ColorizeMenuTest, TheInstalledProgramIsStartedAndLendsItsIcon)
@@ -207,10 +291,14 @@ TEST_F(ColorizeMenuTest, AFailedStartIsLoggedAndTakesBackOnlyWhatItsChoiceWrote)
     const QString container = makeFolder(QStringLiteral("container"));
     ASSERT_TRUE(AppGroupStore::setFolderURLs({fileURI(listed)})); // another choice's entry
 
+    const NotificationReceiver screen;
+    ASSERT_TRUE(screen.isListening());
     const PrintedErrors errors;
     pigmo_colorize_all_folders_in(fileURI(container).toUtf8().constData());
     EXPECT_TRUE(errors.text().startsWith(QStringLiteral("Failed to launch main app: "))) << errors.text().toStdString();
     EXPECT_GT(errors.text().size(), QStringLiteral("Failed to launch main app: \n").size()); // with the reason
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen.shown().isEmpty(); }, 5000));
+    EXPECT_EQ(QStringLiteral("Failed to launch main app: ") + screen.shown().first().body + u'\n', errors.text());
     const HandOver left = takeStore();
     EXPECT_FALSE(left.containerURL);
     EXPECT_EQ(pathsOf(left.folderURLs.value_or(QStringList{})), QStringList{listed});

@@ -55,18 +55,42 @@ gchar* pigmo_colorize_program_icon(void)
     return name;
 }
 
+/* Tells the user on screen, through the desktop's notification service, that the program could not be
+ * started and why. Sent without waiting for an answer: the file manager is not held up, and a session without
+ * the service shows nothing more than before. */
+static void notify_launch_failure(const gchar* reason)
+{
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, NULL, NULL);
+    if (bus == NULL)
+        return;
+    GVariantBuilder hints;
+    g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
+    g_variant_builder_add(&hints, "{sv}", "urgency", g_variant_new_byte(1));
+    g_variant_builder_add(&hints, "{sv}", "desktop-entry", g_variant_new_string("io.velmar.pigmo2"));
+    static const gchar* const no_actions[] = {NULL};
+    g_dbus_connection_call(bus, "org.freedesktop.Notifications", "/org/freedesktop/Notifications",
+                           "org.freedesktop.Notifications", "Notify",
+                           g_variant_new("(susss^asa{sv}i)", "Pigmo 2", 0u, "dialog-error", PIGMO_LAUNCH_FAILED_SUMMARY,
+                                         reason, no_actions, &hints, -1),
+                           NULL, G_DBUS_CALL_FLAGS_NONE, -1, NULL, NULL, NULL);
+    g_object_unref(bus);
+}
+
 gboolean pigmo_colorize_launch_program(void)
 {
     GDesktopAppInfo* program = g_desktop_app_info_new(PIGMO_PROGRAM_DESKTOP_ID);
     if (program == NULL) {
-        g_printerr("Failed to launch main app: Pigmo 2 is not installed (no " PIGMO_PROGRAM_DESKTOP_ID
-                   " whose program is on PATH)\n");
+        static const gchar* const not_installed =
+            "Pigmo 2 is not installed (no " PIGMO_PROGRAM_DESKTOP_ID " whose program is on PATH)";
+        g_printerr("Failed to launch main app: %s\n", not_installed);
+        notify_launch_failure(not_installed);
         return FALSE;
     }
     GError* error = NULL;
     const gboolean launched = g_app_info_launch(G_APP_INFO(program), NULL, NULL, &error);
     if (!launched) {
         g_printerr("Failed to launch main app: %s\n", error->message);
+        notify_launch_failure(error->message);
         g_error_free(error);
     }
     g_object_unref(program);

@@ -15,6 +15,8 @@ G_BEGIN_DECLS
 #define PIGMO_COLORIZE_FOLDERS_ITEM "Pigmo2::ColorizeFolders"
 #define PIGMO_COLORIZE_ALL_FOLDERS_ITEM "Pigmo2::ColorizeAllFolders"
 #define PIGMO_COLORIZE_ALL_FOLDERS_TITLE "Colorize All Folders"
+/* The summary of the desktop notification that says the program could not be started. */
+#define PIGMO_LAUNCH_FAILED_SUMMARY "Pigmo 2 could not be started"
 
 /* The URI of one of the file manager's file-info objects, as a new string (NULL when it has none). */
 typedef gchar* (*PigmoUriOf)(gpointer file_info);
@@ -49,7 +51,8 @@ void pigmo_colorize_all_folders_in(const gchar* folder_uri);
 
 /* Starts the program through its desktop file. When it cannot be started (it is not installed, its program
  * is not on PATH, or the start fails) "Failed to launch main app: " and the reason are logged on standard
- * error. Returns whether it was started. */
+ * error, and the user is told on screen by a desktop notification (org.freedesktop.Notifications on the
+ * session bus) with the reason as its body. Returns whether it was started. */
 gboolean pigmo_colorize_launch_program(void);
 
 /* The items of a menu provider's file-items call: one item for a selection holding existing folders, none

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <utility>
 
 namespace pigmo {
@@ -188,10 +189,12 @@ std::vector<double> keptApart(const std::vector<double>& ascending)
     return kept;
 }
 
+// The hue of a folder that has none: NaN, equal to no hue.
+constexpr double noHue = std::numeric_limits<double>::quiet_NaN();
+
 // The lowest of `hues` (each held by some folders) beyond `kept`, or the lowest of all without it. A hue
-// held only by the folder itself (`own`) is passed over.
-std::optional<double> lowestBeyond(const std::map<double, int>& hues, std::optional<double> own,
-                                   std::optional<double> kept)
+// held only by the folder itself (`own`, or `noHue`) is passed over.
+std::optional<double> lowestBeyond(const std::map<double, int>& hues, double own, std::optional<double> kept)
 {
     auto hue = hues.begin();
     if (kept) {
@@ -202,7 +205,7 @@ std::optional<double> lowestBeyond(const std::map<double, int>& hues, std::optio
         while (hue != hues.end() && !beyond(hue->first, *kept))
             ++hue;
     }
-    if (hue != hues.end() && own && hue->first == *own && hue->second == 1)
+    if (hue != hues.end() && hue->first == own && hue->second == 1)
         ++hue;
     return hue == hues.end() ? std::nullopt : std::optional(hue->first);
 }
@@ -213,10 +216,9 @@ std::optional<double> lowestBeyond(const std::vector<double>& ascending, std::op
     return hue == ascending.end() ? std::nullopt : std::optional(*hue);
 }
 
-// `keptApart` of the hues of a parent's folders less the folder's own (`own`, if it has one) and the
-// extra siblings' hues, found by searching: as many steps as hues are kept.
-std::vector<double> keptApart(const std::map<double, int>& hues, std::optional<double> own,
-                              const std::vector<double>& extraAscending)
+// `keptApart` of the hues of a parent's folders less the folder's own (`own`, or `noHue`) and the extra
+// siblings' hues, found by searching: as many steps as hues are kept.
+std::vector<double> keptApart(const std::map<double, int>& hues, double own, const std::vector<double>& extraAscending)
 {
     std::vector<double> kept;
     for (;;) {
@@ -413,7 +415,7 @@ SmartSiblingAnalysis::Summary SmartSiblingAnalysis::Batch::Listing::summary(qsiz
     for (const ColorizationData& extra : extras)
         extraHues.push_back(wrappedHue(extra.color.hue));
     std::sort(extraHues.begin(), extraHues.end());
-    const std::optional<double> ownHue = self ? std::optional(wrappedHue(self->style->color.hue)) : std::nullopt;
+    const double ownHue = self ? wrappedHue(self->style->color.hue) : noHue;
     summary.distinctHues = keptApart(tally.hues, ownHue, extraHues);
     summary.votes = votes(self);
     for (const ColorizationData& extra : extras)

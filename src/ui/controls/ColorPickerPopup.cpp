@@ -79,6 +79,13 @@ void ColorPickerPopup::refresh()
         row->refresh();
 }
 
+// Each opening starts on the first control, whichever field had the focus when it last closed.
+void ColorPickerPopup::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    hexField_->setFocus(Qt::PopupFocusReason);
+}
+
 void ColorPickerPopup::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);

@@ -87,10 +87,10 @@ QString HSLSlider::textOfValue(double value)
 {
     if (!std::isfinite(value))
         return {};
-    double rounded = std::round(value);
-    if (rounded == 0)
-        rounded = 0; // no "-0"
-    return QString::number(rounded, 'f', 0);
+    double whole = std::trunc(value);
+    if (whole == 0)
+        whole = 0; // no "-0"
+    return QString::number(whole, 'f', 0);
 }
 
 HSLSlider::HSLSlider(HSLBindings channels, HSLComponent component, const LocalizationManager& localization,
@@ -154,7 +154,12 @@ void HSLSlider::refresh()
 
 void HSLSlider::showValue()
 {
-    field_->setText(textOfValue(channels_.channel(component_).get()));
+    const double value = channels_.channel(component_).get();
+    field_->setText(textOfValue(value));
+    // The field and the colour agree: a shown value with a fraction settles on the whole number shown. The
+    // change comes back here through the owner's refresh, then with nothing left to settle.
+    if (isVisible() && std::isfinite(value) && std::trunc(value) != value)
+        channels_.channel(component_).set(std::trunc(value));
 }
 
 void HSLSlider::takeText(const QString& text)

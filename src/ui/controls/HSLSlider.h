@@ -48,13 +48,14 @@ public:
     // fraction, optional exponent), limited to the bound from above and to 0 from below, its integer part;
     // nothing when it is no such number.
     static std::optional<double> valueOfText(const QString& text, double upperBound);
-    // The text the field shows for a channel value.
+    // The text the field shows for a channel value: its whole number, truncated (199.7 shows "199").
     static QString textOfValue(double value);
 
     CustomGradientSlider* slider() const { return slider_; }
     QLineEdit* field() const { return field_; }
 
-    // Shows the bound channels as they are now (track gradient, knob, field text); writes nothing.
+    // Shows the bound channels as they are now (track gradient, knob, field text). While the row is shown, a
+    // value of its channel with a fraction is set to the whole number the field shows.
     void refresh();
 
 protected:

@@ -8,22 +8,32 @@
 #include "ui/controls/LocalizedText.h"
 #include "ui/editor/PillButton.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QImageReader>
 #include <QPainter>
 #include <QStackedLayout>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 
 namespace pigmo {
 namespace {
+
+// The user's pictures folder (as the XDG user directories name it), else the home folder.
+QString picturesFolder()
+{
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    return !pictures.isEmpty() && QFileInfo(pictures).isDir() ? pictures : QDir::homePath();
+}
 
 QString openImageDialog(const LocalizationManager& localization, QWidget* parent)
 {
     QStringList patterns;
     for (const QByteArray& format : QImageReader::supportedImageFormats())
         patterns.append(QStringLiteral("*.") + QString::fromLatin1(format));
-    return QFileDialog::getOpenFileName(parent, localization.string(u"choose_icon_image"_key), QString(),
+    return QFileDialog::getOpenFileName(parent, localization.string(u"choose_icon_image"_key), picturesFolder(),
                                         localization.string(u"images"_key) + QStringLiteral(" (") +
                                             patterns.join(u' ') + u')');
 }

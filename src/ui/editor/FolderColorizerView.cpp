@@ -44,10 +44,26 @@ struct DroppedImage {
     QImage image;
 };
 
+// The picture file a drag names first, when it is a local file of an image type.
+std::optional<QUrl> localImageFile(const QMimeData& data)
+{
+    if (!data.hasUrls() || data.urls().isEmpty() || !data.urls().first().isLocalFile())
+        return std::nullopt;
+    static const QMimeDatabase types;
+    const QUrl first = data.urls().first();
+    if (!types.mimeTypeForFile(first.toLocalFile(), QMimeDatabase::MatchExtension)
+             .name()
+             .startsWith(QStringLiteral("image/")))
+        return std::nullopt;
+    return first;
+}
+
+// A local picture file, else the image data itself: a browser hands over an image with its web link, and
+// the link is left aside.
 DroppedImage takeDroppedImage(const QMimeData& data)
 {
-    if (data.hasUrls() && !data.urls().isEmpty())
-        return {data.urls().first(), {}};
+    if (const std::optional<QUrl> file = localImageFile(data))
+        return {file, {}};
     return {std::nullopt, data.hasImage() ? qvariant_cast<QImage>(data.imageData()) : QImage()};
 }
 
@@ -169,16 +185,7 @@ QString FolderColorizerView::key(Tab tab)
 
 bool FolderColorizerView::carriesImage(const QMimeData& data)
 {
-    if (data.hasUrls()) {
-        const QList<QUrl> urls = data.urls();
-        if (urls.isEmpty() || !urls.first().isLocalFile())
-            return false;
-        static const QMimeDatabase types;
-        return types.mimeTypeForFile(urls.first().toLocalFile(), QMimeDatabase::MatchExtension)
-            .name()
-            .startsWith(QStringLiteral("image/"));
-    }
-    return data.hasImage();
+    return localImageFile(data) || data.hasImage();
 }
 
 void FolderColorizerView::setCurrentTab(Tab tab)

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QLineEdit>
 #include <QTest>
 
@@ -57,7 +59,9 @@ TEST_F(PopupFixture, APaletteSwatchSetsTheColourThroughItsHSLForm)
     popup.show();
     ColorSwatch* first = popup.paletteView()->paletteSwatches().first();
     QTest::mouseClick(first, Qt::LeftButton);
-    EXPECT_EQ(color, *HSL::fromColor(ColorPickerPopup::builtInColors().first()));
+    // In the whole numbers the shown rows keep.
+    const HSL chosen = *HSL::fromColor(ColorPickerPopup::builtInColors().first());
+    EXPECT_EQ(color, (HSL{std::trunc(chosen.hue), std::trunc(chosen.saturation), std::trunc(chosen.lightness)}));
 }
 
 TEST_F(PopupFixture, ReturnInAFieldEndsTheEntryAndEscapeClosesIt)

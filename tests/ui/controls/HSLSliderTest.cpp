@@ -28,20 +28,21 @@ struct HSLSliderFixture : ::testing::Test {
 
 } // namespace
 
-TEST_F(HSLSliderFixture, ShowingALoadedColourShowsRoundedValuesAndWritesNothing)
+TEST_F(HSLSliderFixture, AShownValueIsTheWholeNumberTheColourKeeps)
 {
     HSLSlider hue(HSLBindings::over(binding), HSLComponent::hue, localization);
     HSLSlider saturation(HSLBindings::over(binding), HSLComponent::saturation, localization);
+    EXPECT_EQ(writes, 0) << "nothing before the rows are shown";
     hue.show();
     saturation.show();
-    hue.refresh();
-    saturation.refresh();
-    EXPECT_EQ(hue.field()->text(), QStringLiteral("124"));
-    EXPECT_EQ(saturation.field()->text(), QStringLiteral("45"));
+    EXPECT_EQ(hue.field()->text(), QStringLiteral("123"));
+    EXPECT_EQ(saturation.field()->text(), QStringLiteral("44"));
+    EXPECT_EQ(color, (HSL{123, 44, 50})) << "each row's channel only";
+    const int settled = writes;
     saturation.field()->setFocus();
     hue.field()->setFocus(); // focus leaving a field shows the value again
-    EXPECT_EQ(writes, 0);
-    EXPECT_EQ(color, (HSL{123.6, 44.9999, 50}));
+    hue.refresh();
+    EXPECT_EQ(writes, settled) << "a whole number is written once";
 }
 
 TEST_F(HSLSliderFixture, TypingSetsOnlyTheRowsChannelLimitedToItsRange)
@@ -73,6 +74,7 @@ TEST_F(HSLSliderFixture, TypingSetsOnlyTheRowsChannelLimitedToItsRange)
 
 TEST_F(HSLSliderFixture, TextThatIsNoNumberChangesNothing)
 {
+    color.hue = 123;
     HSLSlider hue(HSLBindings::over(binding), HSLComponent::hue, localization);
     hue.show();
     test::retype(hue.field(), QStringLiteral("abc"));
@@ -81,7 +83,7 @@ TEST_F(HSLSliderFixture, TextThatIsNoNumberChangesNothing)
     test::retype(hue.field(), QStringLiteral("e5"));
     test::retype(hue.field(), QStringLiteral("."));
     EXPECT_EQ(writes, 0);
-    EXPECT_EQ(color.hue, 123.6);
+    EXPECT_EQ(color.hue, 123);
 }
 
 TEST_F(HSLSliderFixture, ReadingTextLimitsInfinitiesAndRefusesNotANumber)
@@ -95,7 +97,7 @@ TEST_F(HSLSliderFixture, ReadingTextLimitsInfinitiesAndRefusesNotANumber)
     EXPECT_EQ(HSLSlider::valueOfText(QStringLiteral("1,5"), 100), std::nullopt);
     EXPECT_EQ(HSLSlider::valueOfText(QStringLiteral(" 5"), 100), std::nullopt);
     EXPECT_EQ(HSLSlider::textOfValue(-0.2), QStringLiteral("0"));
-    EXPECT_EQ(HSLSlider::textOfValue(199.7), QStringLiteral("200"));
+    EXPECT_EQ(HSLSlider::textOfValue(199.7), QStringLiteral("199"));
 }
 
 TEST_F(HSLSliderFixture, DraggingTheTrackSetsTheChannelAndTheFieldFollows)

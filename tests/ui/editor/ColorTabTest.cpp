@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
@@ -52,21 +54,22 @@ struct ColorTabFixture : ::testing::Test {
 
 } // namespace
 
-TEST_F(ColorTabFixture, ShowingALoadedStyleNeverChangesIt)
+TEST_F(ColorTabFixture, ShowingALoadedStyleKeepsTheWholeNumbersItShowsAndNothingElse)
 {
-    const HSL loaded{123.6, 44.9999, 50.5};
-    model->setColor(loaded);
+    model->setColor(HSL{123.6, 44.9999, 50.5});
     model->setIntensity(0.65);
-    QSignalSpy changes(model.get(), &ColorizationViewModel::styleChanged);
     auto tab = makeTab();
-    EXPECT_EQ(tab->slider(HSLComponent::hue)->field()->text(), QStringLiteral("124"));
-    EXPECT_EQ(tab->slider(HSLComponent::saturation)->field()->text(), QStringLiteral("45"));
+    EXPECT_EQ(tab->slider(HSLComponent::hue)->field()->text(), QStringLiteral("123"));
+    EXPECT_EQ(tab->slider(HSLComponent::saturation)->field()->text(), QStringLiteral("44"));
+    EXPECT_EQ(tab->slider(HSLComponent::lightness)->field()->text(), QStringLiteral("50"));
+    EXPECT_EQ(model->color(), (HSL{123, 44, 50}));
+    QSignalSpy changes(model.get(), &ColorizationViewModel::styleChanged);
     tab->slider(HSLComponent::hue)->field()->setFocus();
     tab->slider(HSLComponent::lightness)->field()->setFocus();
     tab->hexField()->setFocus();
     QTest::qWait(150); // the tab's delayed unfocusing of the hexadecimal field
     EXPECT_EQ(changes.count(), 0);
-    EXPECT_EQ(model->color(), loaded);
+    EXPECT_EQ(model->color(), (HSL{123, 44, 50}));
     EXPECT_EQ(model->intensity(), 0.65);
     EXPECT_EQ(tab->intensityDots()->selectedIndex(), -1); // 0.65 is none of the dots
 }
@@ -212,10 +215,14 @@ TEST_F(ColorTabFixture, ASwatchSetsTheColourThroughItsDisplayColour)
     store.record(QStringLiteral("/tmp/a"), entry(30).data);
     auto tab = makeTab();
     QTRY_COMPARE(tab->recentSwatches().size(), 1);
+    // Through its HSL form, in the whole numbers the shown rows keep.
+    const auto whole = [](const HSL& c) {
+        return HSL{std::trunc(c.hue), std::trunc(c.saturation), std::trunc(c.lightness)};
+    };
     QTest::mouseClick(tab->recentSwatches().first(), Qt::LeftButton);
-    EXPECT_EQ(model->color(), *HSL::fromColor(HSL{30, 60, 50}.color()));
+    EXPECT_EQ(model->color(), whole(*HSL::fromColor(HSL{30, 60, 50}.color())));
     QTest::mouseClick(tab->presetSwatches()[3], Qt::LeftButton);
-    EXPECT_EQ(model->color(), *HSL::fromColor(ColorTab::presetColors()[3].color()));
+    EXPECT_EQ(model->color(), whole(*HSL::fromColor(ColorTab::presetColors()[3].color())));
 }
 
 TEST_F(ColorTabFixture, AnotherFolderGetsFreshSliders)

@@ -113,9 +113,8 @@ FolderWatcherService::FolderWatcherService(Dependencies dependencies, QObject* p
     connect(source_.get(), &DirectoryEventSource::watchLimitReached, this,
             [this] { Q_EMIT isAtWatchLimitChanged(true); });
     loadDirectories();
-    // A stored list, even an empty one, is the user's: defaults only when nothing was ever stored.
-    if (!Preferences::contains(prefs::folderWatcherDirectories))
-        setupDefaultDirectories();
+    // An empty list, stored or not, gives way to the defaults: a switch that is on then watches something.
+    setupDefaultDirectories();
     // The switch is read last, so that setting the directories above starts nothing: folder access is not
     // checked yet, and the owner starts the service once it is.
     isEnabled_ = Preferences::value(prefs::folderWatcherEnabled);

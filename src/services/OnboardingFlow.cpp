@@ -37,6 +37,10 @@ OnboardingFlow::OnboardingFlow(Services services, QObject* parent)
     enableWatcherOnFinish_ = Preferences::contains(prefs::onboardingResumeWatcherChoice)
                                  ? Preferences::value(prefs::onboardingResumeWatcherChoice)
                                  : true;
+    // The folder-access step applies the watcher choice; an onboarding left there and resumed past it, access
+    // being granted meanwhile, applies the choice now.
+    if (stored == raw(OnboardingStep::fda) && step_ != OnboardingStep::fda)
+        services_.watcher.setEnabled(enableWatcherOnFinish_);
 }
 
 OnboardingStep OnboardingFlow::resumeStep(std::optional<int> stored, bool folderAccessGranted)

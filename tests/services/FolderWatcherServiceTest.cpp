@@ -301,16 +301,20 @@ TEST_F(FolderWatcherServiceTest, StartNeedsAccessAndDirectoriesAndHappensOnce)
     EXPECT_EQ(log.count("FolderWatcherService: Stopped"), stops);
 }
 
-TEST_F(FolderWatcherServiceTest, StoredEmptyListStaysEmptyAndAbsentListGetsDefaults)
+TEST_F(FolderWatcherServiceTest, AnEmptiedListGetsTheDefaultsBackAtTheNextStart)
 {
     QDir().mkpath(QDir::homePath() + "/Documents");
+    const QStringList defaults{QDir::homePath(), QDir::homePath() + "/Documents"};
     {
         FolderWatcherService fresh(dependencies());
-        EXPECT_EQ(fresh.watchedDirectories(), (QStringList{QDir::homePath(), QDir::homePath() + "/Documents"}));
+        EXPECT_EQ(fresh.watchedDirectories(), defaults);
         fresh.removeDirectory(QDir::homePath());
         fresh.removeDirectory(QDir::homePath() + "/Documents");
+        EXPECT_TRUE(fresh.watchedDirectories().isEmpty()) << "emptied while it runs";
     }
-    EXPECT_TRUE(FolderWatcherService(dependencies()).watchedDirectories().isEmpty());
+    ASSERT_TRUE(Preferences::value(prefs::folderWatcherDirectories).isEmpty());
+    EXPECT_EQ(FolderWatcherService(dependencies()).watchedDirectories(), defaults);
+    EXPECT_EQ(Preferences::value(prefs::folderWatcherDirectories), defaults);
 }
 
 TEST_F(FolderWatcherServiceTest, ChangingTheListDropsPendingFolders)

@@ -238,9 +238,12 @@ TEST_F(OnboardingViewTest, AFullRunThroughAllElevenStepsResumingAfterEachRestart
     settle(*view);
     EXPECT_TRUE(Preferences::value(prefs::onboardingResumeWatcherChoice));
 
-    // Folder access is granted here: continue applies the choice and the watcher runs.
+    // Folder access is granted here: a restart goes past this step, applying the stored choice itself.
     ASSERT_EQ(view->step(), Step::fda);
     expectResumeAt(Step::setupLoading);
+    EXPECT_TRUE(watcher.isEnabled());
+    watcher.setEnabled(false); // as it was before that restart
+    // Continue applies the choice and the watcher runs.
     auto* access = screenOf<OnboardingFDAScreen>(*view);
     EXPECT_TRUE(access->accessSwitch()->isOn());
     EXPECT_FALSE(access->withoutAccessButton()->isVisible());

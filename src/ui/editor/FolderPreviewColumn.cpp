@@ -387,7 +387,8 @@ void FolderPreviewColumn::paintSibling(QPainter& painter, const QRectF& rect, in
     }
     const QFont font = ui::systemFont(9);
     painter.setFont(font);
-    painter.setPen(ui::tertiaryColor(*this));
+    painter.setOpacity(1.0);
+    painter.setPen(ui::primaryColor(*this, siblingNameOpacity));
     const QRectF nameRect(inner.left(), iconRect.bottom() + 2, inner.width(), nameHeight(9));
     const QString name =
         QFontMetricsF(font).elidedText(folderName(QUrl::fromLocalFile(path)), Qt::ElideMiddle, nameRect.width());

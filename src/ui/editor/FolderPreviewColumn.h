@@ -67,7 +67,10 @@ public:
     static constexpr int columns = 4;
     static constexpr int siblingColumns = 5;
     static constexpr double loadingOpacity = 0.55;
-    static constexpr double siblingOpacity = 0.5;
+    static constexpr double siblingOpacity = 0.5; // the other folders' icons
+    // The other folders' names: quieter than the edited folders' names, yet at least 3:1 against the window in
+    // either appearance.
+    static constexpr double siblingNameOpacity = 0.6;
 
     // Sibling listings, their icons and dropped folders are read on the executors' I/O pool.
     FolderPreviewColumn(Actions actions, LocalizationManager& localization, Executors& executors,

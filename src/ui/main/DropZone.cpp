@@ -20,9 +20,7 @@ DropZone::DropZone(LocalizationManager& localization, std::function<void()> sele
     auto* hint = new LocalizedText(localization, u"drag_drop_here"_key);
     hint->setAlignment(Qt::AlignCenter);
     hint->setFont(ui::textFont(ui::TextStyle::title3));
-    QPalette faint = hint->palette();
-    faint.setColor(QPalette::WindowText, ui::primaryColor(*hint, 0.4));
-    hint->setPalette(faint);
+    hint->setForeground(ui::primary(0.4)); // follows the appearance as it changes
     zone->addWidget(hint);
     auto* select = new TextButton(std::move(selectFolders), std::nullopt, QStringLiteral("select_folder"), std::nullopt,
                                   ui::primary(), ui::primary(0.1), false, 12, localization);

@@ -6,6 +6,7 @@
 #include "ui/controls/LocalizedText.h"
 #include "ui/controls/MainToolbar.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QToolButton>
 
@@ -21,11 +22,14 @@ TitleBar::TitleBar(MainToolbar* toolbar, std::function<void()> back, const Local
     backButton_ = new QToolButton;
     backButton_->setAutoRaise(true);
     setLocalizedAccessibleName(*backButton_, localization, u"onboarding_back"_key, true);
-    if (const std::optional<TemplateImage> arrow = loadBundleSVGImage(QStringLiteral("arrow-left")))
-        backButton_->setIcon(arrow->pixmap(QSize(16, 16), ui::primaryColor(*this), devicePixelRatioF()));
+    tintBackArrow();
     backButton_->setIconSize(QSize(16, 16));
     backButton_->setStyleSheet(QStringLiteral("QToolButton { padding: 0 6px; border: none; }"));
     connect(backButton_, &QToolButton::clicked, this, std::move(back));
+    // The hidden button keeps its place: the toolbar stays centred and never moves as the button comes and goes.
+    QSizePolicy keepsItsPlace = backButton_->sizePolicy();
+    keepsItsPlace.setRetainSizeWhenHidden(true);
+    backButton_->setSizePolicy(keepsItsPlace);
     row->addWidget(backButton_);
     row->addStretch();
     row->addWidget(toolbar);
@@ -34,6 +38,19 @@ TitleBar::TitleBar(MainToolbar* toolbar, std::function<void()> back, const Local
     auto* balance = new QWidget;
     balance->setFixedWidth(backButton_->sizeHint().width());
     row->addWidget(balance);
+}
+
+void TitleBar::tintBackArrow()
+{
+    if (const std::optional<TemplateImage> arrow = loadBundleSVGImage(QStringLiteral("arrow-left")))
+        backButton_->setIcon(arrow->pixmap(QSize(16, 16), ui::primaryColor(*this), devicePixelRatioF()));
+}
+
+void TitleBar::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        tintBackArrow();
 }
 
 } // namespace pigmo

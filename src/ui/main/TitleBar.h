@@ -22,7 +22,13 @@ public:
 
     QToolButton* backButton() const { return backButton_; }
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    // Draws the back arrow in the text colour of the current appearance.
+    void tintBackArrow();
+
     QToolButton* backButton_;
 };
 

@@ -34,6 +34,7 @@
 #include "ui/settings/SettingsView.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QTimer>
 
 namespace pigmo {
@@ -120,13 +121,17 @@ void AppDelegate::applicationDidFinishLaunching(const LaunchRequest& request)
         QTimer::singleShot(waitingFoldersDelayMs, this, &AppDelegate::confirmWaitingFolders);
         step(LaunchStep::pendingFoldersScheduled);
     }
+    QTimer::singleShot(waitingFoldersDelayMs, this, &AppDelegate::sayWhenNothingWasFound);
 
     takeRequestedFolders(request);
 }
 
 void AppDelegate::createStatusItem()
 {
-    statusItem_ = std::make_unique<StatusItem>(services_.localization().string(u"quit"_key));
+    LocalizationManager& localization = services_.localization();
+    statusItem_ = std::make_unique<StatusItem>(localization.string(u"quit"_key));
+    connect(&localization, &LocalizationManager::currentLanguageChanged, statusItem_.get(),
+            [item = statusItem_.get(), &localization] { item->setQuitTitle(localization.string(u"quit"_key)); });
     connect(statusItem_.get(), &StatusItem::clicked, this, &AppDelegate::toggleWindow);
     connect(statusItem_.get(), &StatusItem::quitRequested, this, &AppDelegate::quitApp);
 }
@@ -181,10 +186,12 @@ void AppDelegate::applyDisplayMode()
     services_.appearance().updateWindowBackgrounds();
     DisplayModeManager& displayMode = services_.displayMode();
     displayMode.setStatusItem([item = statusItem_.get()](bool visible) { item->setVisible(visible); });
-    // "menu_bar" keeps the window out of the taskbar; the tray icon follows the mode through the function above.
+    // "menu_bar" keeps the window out of the taskbar, unless no tray host shows the icon: the taskbar entry
+    // is the way back to the window then. The tray icon follows the mode through the function above, before
+    // the policy is published.
     connect(&displayMode, &DisplayModeManager::activationPolicyApplied, mainWindow_.get(),
-            [window = mainWindow_.get()](ActivationPolicy policy) {
-                window->setShownInTaskbar(policy == ActivationPolicy::regular);
+            [this](ActivationPolicy policy) {
+                mainWindow_->setShownInTaskbar(policy == ActivationPolicy::regular || !trayShown());
             });
     displayMode.applyDisplayMode();
     mainWindow_->winId(); // the window system's window exists from here on
@@ -239,8 +246,40 @@ void AppDelegate::takeFoldersFromExtension()
         return;
     if (handOver->folderURLs)
         foldersFromExtension_ = FolderIntake::folders(HandOver{handOver->folderURLs, std::nullopt});
-    if (handOver->containerURL)
-        foldersFromExtension_.append(FolderIntake::folders(HandOver{std::nullopt, handOver->containerURL}));
+    if (handOver->containerURL) {
+        const QList<Folder> inside = FolderIntake::folders(HandOver{std::nullopt, handOver->containerURL});
+        foldersFromExtension_.append(inside);
+        if (const std::optional<Folder> container = Folder::fromHandOverEntry(*handOver->containerURL);
+            container && inside.isEmpty())
+            emptyContainers_.append(*container);
+    }
+}
+
+void AppDelegate::sayWhenNothingWasFound()
+{
+    const QList<Folder> containers = std::exchange(emptyContainers_, {});
+    if (containers.isEmpty())
+        return;
+    QStringList names;
+    for (const Folder& container : containers)
+        names.append(container.name());
+    const LocalizationManager& texts = services_.localization();
+    tell(texts.string(u"no_folders_found"_key),
+         texts.string(u"no_folders_found_in"_key).replace(QStringLiteral("%@"), names.join(QStringLiteral(", "))));
+}
+
+void AppDelegate::tell(const QString& text, const QString& informativeText)
+{
+    if (!mainWindow_)
+        return;
+    if (notice_)
+        notice_->close();
+    mainWindow_->bringToFront();
+    auto* notice = new QMessageBox(QMessageBox::Information, text, text, QMessageBox::Ok, mainWindow_.get());
+    notice->setInformativeText(informativeText);
+    notice->setAttribute(Qt::WA_DeleteOnClose);
+    notice_ = notice;
+    notice->open();
 }
 
 bool AppDelegate::applicationShouldHandleReopen()
@@ -251,6 +290,7 @@ bool AppDelegate::applicationShouldHandleReopen()
         return false;
     }
     takeFoldersFromExtension();
+    sayWhenNothingWasFound();
     if (foldersFromExtension_.isEmpty()) {
         // Without a tray icon a new start is the only way back to a hidden window.
         if (!trayShown() && mainWindow_ && !mainWindow_->isVisible())
@@ -286,10 +326,14 @@ void AppDelegate::takeRequestedFolders(const LaunchRequest& request)
     QList<Folder> folders;
     for (const QString& path : request.folders)
         folders.append(Folder::unchecked(path));
-    if (request.action == LaunchRequest::Action::open)
+    if (request.action == LaunchRequest::Action::open) {
         paintDirs(folders);
-    else if (request.action == LaunchRequest::Action::smart)
+    } else if (request.action == LaunchRequest::Action::smart) {
         smartPaintDirs(folders);
+    } else if (request.action == LaunchRequest::Action::nothingFound) {
+        emptyContainers_.append(folders);
+        sayWhenNothingWasFound();
+    }
 }
 
 void AppDelegate::toggleWindow()
@@ -314,8 +358,8 @@ void AppDelegate::showWindowForPendingFolders(const QList<Folder>& folders)
         return;
     }
     if (contentView_ && mainWindow_->content() == contentView_) {
-        // The open editor takes them in: a new view would drop the folders being edited.
-        contentView_->colorizers().addFolders(folders);
+        // The open view takes them in (a new view would drop the folders being edited) and shows them.
+        contentView_->showFolders(folders);
     } else {
         contentView_ = makeMainView(folders);
         mainWindow_->setContent(contentView_);
@@ -331,11 +375,33 @@ void AppDelegate::paintDirs(const QList<Folder>& folders)
     QTimer::singleShot(0, this, [this, folders] { showWindowForPendingFolders(folders); });
 }
 
+// The folders that kept their icon are named in the window with their causes once the last one ended: the
+// start that asked has ended long before.
 void AppDelegate::smartPaintDirs(const QList<Folder>& folders)
 {
     if (folders.isEmpty())
         return;
-    services_.styler().styleByName(folders, QStringLiteral("[Smart] "));
+    struct Failures {
+        qsizetype pending = 0;
+        QList<Folder> folders;
+        QStringList causes;
+    };
+    auto failures = std::make_shared<Failures>();
+    failures->pending = folders.size();
+    services_.styler().styleByName(
+        folders, QStringLiteral("[Smart] "),
+        [self = QPointer<AppDelegate>(this), failures](const FolderStyling::Outcome& outcome) {
+            if (!outcome.succeeded()) {
+                failures->folders.append(outcome.folder);
+                failures->causes.append(outcome.cause());
+            }
+            if (--failures->pending > 0 || failures->folders.isEmpty() || !self || self->quitting_)
+                return;
+            const QString names = namesWithCauses(failures->folders, failures->causes).join(QStringLiteral(", "));
+            self->tell(
+                self->services_.localization().string(u"icons_not_changed"_key).replace(QStringLiteral("%@"), names),
+                {});
+        });
 }
 
 void AppDelegate::quitApp()

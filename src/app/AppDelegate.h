@@ -8,6 +8,8 @@
 #include <QObject>
 #include <QPointer>
 
+class QMessageBox;
+
 #include <memory>
 
 namespace pigmo {
@@ -85,6 +87,9 @@ public:
     StatusItem* statusItem() const { return statusItem_.get(); }
     MainView* contentView() const { return contentView_; }
     const QList<Folder>& foldersFromExtension() const { return foldersFromExtension_; }
+    // The notice the window shows last (a hand-over that held no folder, a smart request that failed), while
+    // it is open.
+    QMessageBox* notice() const { return notice_; }
 
 Q_SIGNALS:
     void launchStepFinished(AppDelegate::LaunchStep step);
@@ -107,12 +112,19 @@ private:
     void takeRequestedFolders(const LaunchRequest& request);
     void checkForUpdates();
     bool trayShown() const;
+    // Brings the window forward with a notice over it, in place of the notice shown before.
+    void tell(const QString& text, const QString& informativeText);
+    // Says that the folders handed over for all their folders held none, when some did.
+    void sayWhenNothingWasFound();
 
     AppServices& services_;
     std::unique_ptr<StatusItem> statusItem_;
     std::unique_ptr<MainWindow> mainWindow_;
     QPointer<MainView> contentView_;
     QList<Folder> foldersFromExtension_;
+    // The folders handed over for all their folders that held none, until that is said.
+    QList<Folder> emptyContainers_;
+    QPointer<QMessageBox> notice_;
     SingleInstance* requestChannel_ = nullptr;
     bool quitting_ = false;
 };

@@ -21,9 +21,9 @@ StatusItem::StatusItem(const QString& quitTitle, QObject* parent)
     }
     tray_->setToolTip(QStringLiteral("Pigmo"));
 
-    QAction* quit = menu_->addAction(quitTitle);
-    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
-    connect(quit, &QAction::triggered, this, &StatusItem::quitRequested);
+    quit_ = menu_->addAction(quitTitle);
+    quit_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    connect(quit_, &QAction::triggered, this, &StatusItem::quitRequested);
     tray_->setContextMenu(menu_.get());
 
     connect(tray_.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
@@ -37,6 +37,11 @@ StatusItem::~StatusItem() = default;
 bool StatusItem::isAvailable()
 {
     return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+void StatusItem::setQuitTitle(const QString& quitTitle)
+{
+    quit_->setText(quitTitle);
 }
 
 void StatusItem::setVisible(bool visible)

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+class QAction;
 class QMenu;
 class QSystemTrayIcon;
 
@@ -23,6 +24,9 @@ public:
     // Whether a tray host runs and can show the icon.
     static bool isAvailable();
 
+    // The context menu entry's text, in a new interface language.
+    void setQuitTitle(const QString& quitTitle);
+
     // Shown or hidden as the display mode decides; never shown without a tray host.
     void setVisible(bool visible);
     bool isVisible() const;
@@ -36,6 +40,7 @@ Q_SIGNALS:
 
 private:
     std::unique_ptr<QMenu> menu_;
+    QAction* quit_ = nullptr;
     std::unique_ptr<QSystemTrayIcon> tray_;
 };
 

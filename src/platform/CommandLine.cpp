@@ -74,7 +74,7 @@ std::optional<LaunchRequest> LaunchRequest::fromBytes(const QByteArray& bytes)
     if (readNumber() != requestMagic || at >= bytes.size())
         return std::nullopt;
     const int action = bytes.at(at++);
-    if (action < int(Action::launch) || action > int(Action::notify))
+    if (action < int(Action::launch) || action > int(Action::nothingFound))
         return std::nullopt;
     LaunchRequest request;
     request.action = Action(action);
@@ -139,6 +139,11 @@ CommandLineResult CommandLine::parse(const QStringList& arguments, const QString
         return failure(QStringLiteral("--subfolders goes with folders to open or style."));
     if (takesFolders) {
         request.folders = foldersOf(given, workingDirectory, parser.isSet(subfolders), result.unreachable);
+        if (request.folders.isEmpty() && request.action == LaunchRequest::Action::open && parser.isSet(subfolders) &&
+            result.unreachable.isEmpty()) {
+            QList<UnreachableFolder> none;
+            request = {LaunchRequest::Action::nothingFound, foldersOf(given, workingDirectory, false, none)};
+        }
         if (request.folders.isEmpty()) {
             if (request.action == LaunchRequest::Action::smart && !result.unreachable.isEmpty()) {
                 result.exitCode = CommandLineResult::noneReachable;

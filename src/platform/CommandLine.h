@@ -12,14 +12,17 @@ namespace pigmo {
 // What one start of the program asks for. Travels from a second start to the running instance.
 struct LaunchRequest {
     enum class Action {
-        launch,    // `pigmo2`: start, or reopen the running instance
-        autostart, // `pigmo2 --autostart`: started at login; no window
-        open,      // `pigmo2 --open [--subfolders] PATH|URI...`: open the folders in the editor
-        smart,     // `pigmo2 --smart [--subfolders] PATH|URI...`: style the folders at once
-        notify,    // a named notification for the running instance's window (no command line gives it)
+        launch,       // `pigmo2`: start, or reopen the running instance
+        autostart,    // `pigmo2 --autostart`: started at login; no window
+        open,         // `pigmo2 --open [--subfolders] PATH|URI...`: open the folders in the editor
+        smart,        // `pigmo2 --smart [--subfolders] PATH|URI...`: style the folders at once
+        notify,       // a named notification for the running instance's window (no command line gives it)
+        nothingFound, // `pigmo2 --open --subfolders PATH...` whose folders hold none: the window says so
     };
     Action action = Action::launch;
-    QStringList folders;    // absolute paths of existing local directories, in the order given (local path text)
+    // Absolute paths of existing local directories, in the order given (local path text); for `nothingFound`
+    // the folders named, which hold no visible folder.
+    QStringList folders;
     QString notification{}; // `notify` only: the notification's name
 
     QByteArray toBytes() const;
@@ -55,9 +58,10 @@ public:
     // its folder): those that name an existing file other than a folder are dropped, those that name nothing
     // that can be reached as a folder are `unreachable`. When no folder is left for --open or --smart the
     // result is "No folders found." with exit status 1, or for --smart with unreachable folders, no text and
-    // `noneReachable`. Folders without --open or --smart are opened, as a file manager's "Open With" passes
-    // them. With --subfolders each folder gives its visible subfolders instead (one level, in name order,
-    // symbolic links skipped).
+    // `noneReachable`; but an --open with --subfolders whose named folders all hold none is the request
+    // `nothingFound` with those folders, for the window to say so. Folders without --open or --smart are opened, as a
+    // file manager's "Open With" passes them. With --subfolders each folder gives its visible subfolders instead (one
+    // level, in name order, symbolic links skipped).
     static CommandLineResult parse(const QStringList& arguments, const QString& workingDirectory = QDir::currentPath());
     // The process's arguments as text, each name kept whole whatever its bytes (`decodeLocalPath`); Qt's own
     // list loses the bytes that are no UTF-8.

@@ -7,6 +7,11 @@
 #include <QTimer>
 
 namespace pigmo {
+namespace {
+
+const QString noStyle = QStringLiteral("it has no style to apply");
+
+} // namespace
 
 ApplyJob::ApplyJob(QList<ColorizationModelsGroup::Model> models, FolderStyler* styler, QObject* parent)
     : QObject(parent)
@@ -63,19 +68,23 @@ void ApplyJob::applyNow(const ColorizationModelsGroup::Model& model)
     const std::optional<ColorizationData> style = model->lastUsedData();
     const Folder folder = model->folder();
     if (!style) {
-        report(folder, false);
+        report(folder, noStyle);
         return;
     }
-    model->setFolderIcon(*style, [self = QPointer<ApplyJob>(this), folder](bool succeeded) {
+    model->setFolderIcon(*style, [self = QPointer<ApplyJob>(this), folder](const QString& error) {
         if (self)
-            self->report(folder, succeeded);
+            self->report(folder, error);
     });
 }
 
-void ApplyJob::report(const Folder& folder, bool succeeded)
+void ApplyJob::report(const Folder& folder, const QString& error)
 {
-    if (!succeeded)
+    const bool succeeded = error.isEmpty();
+    if (!succeeded) {
         failures_.append(folder);
+        // The folder was not touched: there is no cause in the system's words to show.
+        failureCauses_.append(error == noStyle ? QString() : FolderStyling::causeOf(error));
+    }
     Q_EMIT folderApplied(folder, succeeded);
     if (--pending_ > 0)
         return;

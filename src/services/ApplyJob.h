@@ -33,8 +33,10 @@ public:
     void start(const QList<Folder>& shownBefore = {});
 
     bool isFinished() const { return pending_ == 0; }
-    // The folders that kept their old icon, in the order they reported.
+    // The folders that kept their old icon, in the order they reported, and why, in the same order (the
+    // system's words: "Read-only file system").
     const QList<Folder>& failures() const { return failures_; }
+    const QStringList& failureCauses() const { return failureCauses_; }
 
 Q_SIGNALS:
     // The icons of `shownBefore`, in its order; none when there is no styler.
@@ -47,13 +49,14 @@ Q_SIGNALS:
 private:
     void applyWhenReady(const ColorizationModelsGroup::Model& model);
     void applyNow(const ColorizationModelsGroup::Model& model);
-    void report(const Folder& folder, bool succeeded);
+    void report(const Folder& folder, const QString& error);
 
     QList<ColorizationModelsGroup::Model> models_;
     FolderStyler* styler_;
     std::unique_ptr<ColorizationHistoryStore::ScopedBatch> historyBatch_;
     qsizetype pending_;
     QList<Folder> failures_;
+    QStringList failureCauses_;
 };
 
 } // namespace pigmo

@@ -252,18 +252,18 @@ void ColorizationViewModel::applyProposal(const ColorizationData& proposal)
     });
 }
 
-void ColorizationViewModel::setFolderIcon(const ColorizationData& data, Completion completion)
+void ColorizationViewModel::setFolderIcon(const ColorizationData& data, ApplyCompletion completion)
 {
     if (!styler_) {
         if (completion)
-            completion(false);
+            completion(QStringLiteral("no folder styler"));
         return;
     }
     styler_->apply(
         folder_, data,
         [self = shared_from_this(), completion = std::move(completion)](const FolderStyler::Outcome& outcome) {
             if (completion)
-                completion(outcome.succeeded());
+                completion(outcome.error);
         });
 }
 

@@ -104,8 +104,10 @@ public:
     // whether the icon was removed.
     void removeFolderIcon(Completion completion);
     // Sets the picture of `data` as the folder's icon; on success the attribute is written and the history
-    // recorded before the completion runs (GUI thread).
-    void setFolderIcon(const ColorizationData& data, Completion completion);
+    // recorded before the completion runs (GUI thread) with an empty error. Otherwise the error says why the
+    // folder kept its icon.
+    using ApplyCompletion = std::function<void(const QString& error)>;
+    void setFolderIcon(const ColorizationData& data, ApplyCompletion completion);
 
 Q_SIGNALS:
     // After any published property changed (the group forwards it).

@@ -33,7 +33,11 @@ public:
         bool journaled = false; // ended in the journal as styled
 
         bool succeeded() const { return error.isEmpty(); }
+        // What a person is shown of `error`: its last cause, in the system's own words ("Read-only file
+        // system"). Errors name their causes from the outside in, each after ": ".
+        QString cause() const { return causeOf(error); }
     };
+    static QString causeOf(const QString& error) { return error.section(QStringLiteral(": "), -1).trimmed(); }
     using Completion = std::function<void(const Outcome&)>;
 
     // The error of a request refused because styling finished: "the program is ending".

@@ -379,8 +379,9 @@ TEST_F(AppDelegateTest, TheDisplayModeTakesEffectAtOnceOnTheTrayAndTheTaskbarEnt
     MainWindow* window = delegate.mainWindow();
 
     displayMode.setDisplayMode(AppDisplayMode::menuBar);
-    EXPECT_FALSE(window->isShownInTaskbar());
     EXPECT_EQ(delegate.statusItem()->isVisible(), StatusItem::isAvailable());
+    // The tray icon or, without a tray host to show it, the taskbar entry leads back to the window.
+    EXPECT_NE(window->isShownInTaskbar(), delegate.statusItem()->isVisible());
 
     displayMode.setDisplayMode(AppDisplayMode::dock);
     EXPECT_TRUE(window->isShownInTaskbar());

@@ -9,6 +9,9 @@
 #include "app/AppDelegate.h"
 #include "app/AppServices.h"
 #include "app/MainWindow.h"
+#include "app/StatusItem.h"
+#include "platform/AppGroupStore.h"
+#include "platform/Appearance.h"
 #include "platform/SingleInstance.h"
 #include "services/FolderWatcherService.h"
 #include "services/LocalizationManager.h"
@@ -16,18 +19,22 @@
 #include "storage/BundleResources.h"
 #include "storage/Preferences.h"
 #include "support/CoveredControls.h"
+#include "support/FileSystem.h"
 #include "support/FocusRings.h"
 #include "support/LogCapture.h"
 #include "ui/controls/ColorPickerPopup.h"
 #include "ui/controls/ColorSwatch.h"
 #include "ui/controls/CustomGradientSlider.h"
 #include "ui/controls/HSLSlider.h"
+#include "ui/controls/HexColorField.h"
 #include "ui/controls/IntensityDotControl.h"
+#include "ui/controls/LocalizedText.h"
 #include "ui/controls/MainToolbar.h"
 #include "ui/controls/SearchBar.h"
 #include "ui/controls/TextButton.h"
 #include "ui/editor/CellGrid.h"
 #include "ui/editor/ColorTab.h"
+#include "ui/editor/CustomIconView.h"
 #include "ui/editor/DetailsTab.h"
 #include "ui/editor/FolderColorizerView.h"
 #include "ui/editor/FolderPreviewColumn.h"
@@ -35,6 +42,7 @@
 #include "ui/editor/PillButton.h"
 #include "ui/history/HistoryModels.h"
 #include "ui/history/HistoryView.h"
+#include "ui/main/ApplySequencer.h"
 #include "ui/main/BottomBar.h"
 #include "ui/main/MainView.h"
 #include "ui/onboarding/OnboardingButtons.h"
@@ -50,6 +58,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -58,6 +67,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPainter>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QScreen>
@@ -66,8 +76,12 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
+#include <cerrno>
+#include <cmath>
+#include <cstring>
 #include <future>
 
 using namespace pigmo;
@@ -136,6 +150,20 @@ protected:
     {
         ASSERT_TRUE(test::clickWhereDrawn(control)) << control->accessibleName().toStdString();
         QApplication::processEvents();
+    }
+
+    // Chooses an appearance in the settings page's menu as a user does (0: Light, 1: Dark), then goes back
+    // home.
+    static void chooseAppearance(MainView& view, int option)
+    {
+        click(view.toolbar()->settingsButton());
+        auto* settings = view.findChild<SettingsView*>();
+        ASSERT_TRUE(settings);
+        click(settings->themeRow()->menuButton());
+        SettingsMenuPopup* menu = settings->themeRow()->menu();
+        ASSERT_TRUE(menu);
+        click(menu->options().value(option));
+        click(view.toolbar()->homeButton());
     }
 
     // A click at `point` of `widget`, delivered to whatever widget of its window is on top there.
@@ -375,6 +403,19 @@ TEST_F(WindowProgramTest, WebLinksAreRefusedByEveryDropTargetOfTheWindow)
     EXPECT_FALSE(test::drop(onPane, webPicture));
     EXPECT_EQ(view->folders().size(), 1);
 
+    // A picture dragged from a browser brings its data along with its link: the data is taken.
+    QMimeData fromBrowser;
+    fromBrowser.setUrls({QUrl(QStringLiteral("https://example.com/cover.png"))});
+    QImage cover(48, 48, QImage::Format_ARGB32);
+    cover.fill(Qt::magenta);
+    fromBrowser.setImageData(cover);
+    EXPECT_TRUE(test::dragEnter(onPane, fromBrowser));
+    EXPECT_TRUE(pane->isFileDragging());
+    EXPECT_TRUE(test::drop(onPane, fromBrowser));
+    const ColorizationModelsGroup::Model edited = view->colorizers().currentModel();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return edited->icon() && edited->icon()->name == Icon::customName; }));
+    EXPECT_EQ(view->folders().size(), 1);
+
     // A drag that also carries a folder is taken by the column for the folder alone.
     QMimeData mixed;
     mixed.setUrls({QUrl(QStringLiteral("https://example.com/photos/")), QUrl::fromLocalFile(beta)});
@@ -410,6 +451,285 @@ TEST_F(WindowProgramTest, TheResetAllConfirmationAsksItsQuestionInItsText)
     EXPECT_EQ(view->discardAlert()->text(), texts.string(QStringLiteral("discard_changes")));
     view->discardAlert()->reject();
     EXPECT_EQ(view->folders().size(), 1);
+}
+
+TEST_F(WindowProgramTest, FoldersHandedOverWhileAPageIsOpenShowInTheEditor)
+{
+    completeOnboarding();
+    WindowProgram program({});
+    MainView* view = program.delegate().contentView();
+
+    // `pigmo2 --open` while the settings are open.
+    click(view->toolbar()->settingsButton());
+    expectUsable(*view, QStringLiteral("settings"));
+    program.delegate().handleForwardedRequest(
+        LaunchRequest{LaunchRequest::Action::open, {makeFolder(QStringLiteral("Music"))}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->folders().size() == 1; }));
+    expectUsable(*view, QStringLiteral("editor"));
+
+    // A file-manager entry while the history is open: it leaves the folder in the hand-over store and
+    // starts the program again.
+    click(view->toolbar()->historyButton());
+    expectUsable(*view, QStringLiteral("history"));
+    ASSERT_TRUE(AppGroupStore::setFolderURLs({QUrl::fromLocalFile(makeFolder(QStringLiteral("Films"))).toString()}));
+    EXPECT_TRUE(program.delegate().applicationShouldHandleReopen());
+    ASSERT_EQ(view->folders().size(), 2);
+    expectUsable(*view, QStringLiteral("editor"));
+}
+
+TEST_F(WindowProgramTest, AFolderHandedOverForItsFoldersThatHoldsNoneIsSaidToHoldNone)
+{
+    completeOnboarding();
+    const QString empty = makeFolder(QStringLiteral("Empty"));
+    makeFolder(QStringLiteral("Empty/.hidden"));
+    const QString container = QUrl::fromLocalFile(empty).toString();
+
+    // A new start from the entry.
+    ASSERT_TRUE(AppGroupStore::setContainerURL(container));
+    {
+        WindowProgram program({});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return program.delegate().notice() != nullptr; }));
+        QMessageBox* notice = program.delegate().notice();
+        EXPECT_TRUE(notice->isVisible());
+        EXPECT_EQ(notice->parentWidget(), program.delegate().mainWindow());
+        EXPECT_EQ(notice->text(), QStringLiteral("No folders found"));
+        EXPECT_TRUE(notice->informativeText().contains(QStringLiteral("Empty")));
+        EXPECT_EQ(program.delegate().contentView()->page(), Page::dropZone);
+    }
+
+    // The entry while the program runs in the tray, its window hidden.
+    WindowProgram program({});
+    program.delegate().mainWindow()->hide();
+    ASSERT_TRUE(AppGroupStore::setContainerURL(container));
+    EXPECT_FALSE(program.delegate().applicationShouldHandleReopen());
+    ASSERT_TRUE(program.delegate().notice());
+    EXPECT_TRUE(program.delegate().notice()->isVisible());
+    EXPECT_TRUE(program.delegate().mainWindow()->isVisible());
+
+    // Dolphin's entry, `pigmo2 --open --subfolders Empty`, handed over by a later start.
+    program.delegate().notice()->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !program.delegate().notice(); }));
+    const CommandLineResult dolphin =
+        CommandLine::parse({QStringLiteral("pigmo2"), QStringLiteral("--open"), QStringLiteral("--subfolders"), empty});
+    ASSERT_TRUE(dolphin.request);
+    program.delegate().handleForwardedRequest(*dolphin.request);
+    ASSERT_TRUE(program.delegate().notice());
+    EXPECT_TRUE(program.delegate().notice()->isVisible());
+    EXPECT_TRUE(program.delegate().notice()->informativeText().contains(QStringLiteral("Empty")));
+}
+
+TEST_F(WindowProgramTest, FoldersOfDifferentParentsWaitingAtLaunchAreConfirmedBesideTheFirst)
+{
+    completeOnboarding();
+    const QString first = makeFolder(QStringLiteral("Work/Reports"));
+    const QString second = makeFolder(QStringLiteral("Private/Photos"));
+    ASSERT_TRUE(
+        AppGroupStore::setFolderURLs({QUrl::fromLocalFile(first).toString(), QUrl::fromLocalFile(second).toString()}));
+    WindowProgram program({});
+    MainView* view = program.delegate().contentView();
+    QString openedIn;
+    QObject::connect(
+        view, &MainView::directoryPanelOpened, view,
+        [&](QFileDialog* panel) {
+            openedIn = panel->directory().absolutePath();
+            // The user takes the panel's default button as it opened.
+            QTimer::singleShot(0, panel, [panel] { QMetaObject::invokeMethod(panel, "accept"); });
+        },
+        Qt::SingleShotConnection);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->folders().isEmpty(); }));
+    EXPECT_EQ(openedIn, QFileInfo(first).absolutePath());
+    EXPECT_EQ(view->folders(), QList<Folder>{Folder::unchecked(first)});
+    expectUsable(*view, QStringLiteral("editor"));
+}
+
+TEST_F(WindowProgramTest, AFolderThatRefusesItsIconIsShownWithTheCause)
+{
+    completeOnboarding();
+    const QString locked = makeFolder(QStringLiteral("Locked"));
+    const test::WriteProtection protection(locked);
+    if (!protection.active())
+        GTEST_SKIP() << "cannot write-protect a folder here";
+    const QStringList causes{QString::fromUtf8(std::strerror(EPERM)), QString::fromUtf8(std::strerror(EACCES))};
+    const QString kept = QStringLiteral("These folders kept their icon: Locked (%1)");
+    WindowProgram program({});
+
+    // Applied in the editor: the failure badge names the cause.
+    MainView* view = handOver(program, {locked});
+    QSignalSpy shown(&view->sequencer(), &ApplySequencer::outcomeShown);
+    click(view->bottomBar()->applyButton());
+    ASSERT_TRUE(shown.wait(15'000));
+    ASSERT_EQ(view->lastApplyFailures().size(), 1);
+    const QString badge = view->sequencer().failureBadge()->message();
+    EXPECT_TRUE(badge == kept.arg(causes[0]) || badge == kept.arg(causes[1])) << badge.toStdString();
+
+    // Styled by a later start's `--smart`, which ended long before: the window says it.
+    program.delegate().mainWindow()->hide();
+    program.delegate().handleForwardedRequest(LaunchRequest{LaunchRequest::Action::smart, {locked}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return program.delegate().notice() != nullptr; }, 15'000));
+    const QString notice = program.delegate().notice()->text();
+    EXPECT_TRUE(notice == kept.arg(causes[0]) || notice == kept.arg(causes[1])) << notice.toStdString();
+    EXPECT_TRUE(program.delegate().notice()->isVisible());
+    EXPECT_TRUE(program.delegate().mainWindow()->isVisible());
+}
+
+namespace {
+
+// The relative luminance of an opaque colour (sRGB), and the contrast ratio of two.
+double luminance(QColor color)
+{
+    const auto linear = [](double channel) {
+        return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(color.redF()) + 0.7152 * linear(color.greenF()) + 0.0722 * linear(color.blueF());
+}
+
+double contrast(QColor a, QColor b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// How well what `area` of `widget` shows stands out, as its window draws it: the strongest contrast of any
+// of its pixels against the one at its top left corner (the background).
+double contrastWithin(QWidget* widget, QRect area = {})
+{
+    QApplication::processEvents();
+    QWidget* window = widget->window();
+    const QImage drawn = window->grab().toImage();
+    const QRect shown = (area.isNull() ? widget->rect() : area).translated(widget->mapTo(window, QPoint(0, 0)));
+    const QImage picture =
+        drawn.copy(QRect(shown.topLeft() * drawn.devicePixelRatio(), shown.size() * drawn.devicePixelRatio()));
+    const QColor background = picture.pixelColor(0, 0);
+    double strongest = 1.0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x)
+            strongest = std::max(strongest, contrast(picture.pixelColor(x, y), background));
+    }
+    return strongest;
+}
+
+} // namespace
+
+TEST_F(WindowProgramTest, TextsAndTheBackArrowTakeAnAppearanceChosenWhileTheProgramRuns)
+{
+    completeOnboarding();
+    WindowProgram program({});
+    MainView* view = program.delegate().contentView();
+    LocalizedText* hint = nullptr;
+    for (LocalizedText* text : view->dropZone()->findChildren<LocalizedText*>()) {
+        if (text->key() == QStringLiteral("drag_drop_here"))
+            hint = text;
+    }
+    ASSERT_TRUE(hint);
+    chooseAppearance(*view, 0);
+    EXPECT_GE(contrastWithin(hint), 2.0);
+    chooseAppearance(*view, 1);
+    EXPECT_GE(contrastWithin(hint), 2.0) << "Light, then Dark";
+    chooseAppearance(*view, 0);
+    EXPECT_GE(contrastWithin(hint), 2.0) << "Dark, then Light";
+
+    // The back arrow of the editor.
+    handOver(program, {makeFolder(QStringLiteral("Music"))});
+    ASSERT_TRUE(view->backButton()->isVisible());
+    EXPECT_GE(contrastWithin(view->backButton()), 4.5);
+    chooseAppearance(*view, 1);
+    EXPECT_GE(contrastWithin(view->backButton()), 4.5) << "on dark";
+}
+
+TEST_F(WindowProgramTest, TheNamesOfTheOtherFoldersCanBeReadInBothAppearances)
+{
+    completeOnboarding();
+    const QString alpha = makeFolder(QStringLiteral("Alpha"));
+    makeFolder(QStringLiteral("Wednesday Meetings"));
+    WindowProgram program({});
+    MainView* view = handOver(program, {alpha});
+    CellGrid* others = view->previewColumn()->siblingGrid();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return others->isVisible() && others->count() == 1; }));
+    for (const int appearance : {0, 1}) {
+        chooseAppearance(*view, appearance);
+        ASSERT_TRUE(others->isVisible());
+        // The cell's lowest part holds the name alone, below the icon.
+        const QRectF cell = others->cellRect(0);
+        const QRect name = QRectF(cell.left(), cell.bottom() - 16, cell.width(), 16).toAlignedRect();
+        EXPECT_GE(contrastWithin(others, name), 3.0) << (appearance == 0 ? "light" : "dark");
+    }
+}
+
+TEST_F(WindowProgramTest, TheToolbarStaysCentredWithAndWithoutTheBackButton)
+{
+    completeOnboarding();
+    WindowProgram program({});
+    MainView* view = program.delegate().contentView();
+    const auto offCentre = [&] {
+        QApplication::processEvents();
+        const MainToolbar* toolbar = view->toolbar();
+        return toolbar->mapTo(view, toolbar->rect().center()).x() - view->rect().center().x();
+    };
+    ASSERT_FALSE(view->backButton()->isVisible());
+    EXPECT_LE(std::abs(offCentre()), 1);
+    handOver(program, {makeFolder(QStringLiteral("Music"))});
+    ASSERT_TRUE(view->backButton()->isVisible());
+    EXPECT_LE(std::abs(offCentre()), 1);
+}
+
+TEST_F(WindowProgramTest, TheHistoryOpensOnAllChangesEachTime)
+{
+    completeOnboarding();
+    WindowProgram program({});
+    MainView* view = program.delegate().contentView();
+    click(view->toolbar()->historyButton());
+    auto* history = view->findChild<HistoryView*>();
+    ASSERT_TRUE(history);
+    EXPECT_EQ(history->currentTab(), HistoryView::Tab::chronological);
+    click(history->tabButton(HistoryView::Tab::folderStyles));
+    ASSERT_EQ(history->currentTab(), HistoryView::Tab::folderStyles);
+    click(view->toolbar()->homeButton());
+    click(view->toolbar()->historyButton());
+    EXPECT_EQ(history->currentTab(), HistoryView::Tab::chronological);
+}
+
+TEST_F(WindowProgramTest, TheTrayModeWithoutATrayHostKeepsTheTaskbarEntry)
+{
+    completeOnboarding();
+    Preferences::setValue(prefs::appDisplayMode, QStringLiteral("menu_bar"));
+    const auto bothAgain =
+        qScopeGuard([] { Preferences::setValue(prefs::appDisplayMode, QStringLiteral("menu_bar_dock")); });
+    WindowProgram program({});
+    ASSERT_FALSE(StatusItem::isAvailable()) << "no tray host in the test session";
+    EXPECT_FALSE(program.delegate().statusItem()->isVisible());
+    EXPECT_TRUE(program.delegate().mainWindow()->isShownInTaskbar());
+}
+
+TEST_F(WindowProgramTest, TheWatcherChoiceOfAnOnboardingLeftAtTheFolderAccessStepIsKept)
+{
+    Preferences::setValue(prefs::hasCompletedOnboarding, false);
+    Preferences::setValue(prefs::onboardingResumeStep, int(OnboardingStep::watcher));
+    const auto untilTheEnd = [](OnboardingView* onboarding) {
+        return QTest::qWaitFor([onboarding] { return !onboarding->isTransitioning(); });
+    };
+    {
+        WindowProgram program({});
+        auto* onboarding = qobject_cast<OnboardingView*>(program.delegate().mainWindow()->content());
+        ASSERT_TRUE(onboarding);
+        ASSERT_TRUE(untilTheEnd(onboarding));
+        auto* watcher = qobject_cast<OnboardingWatcherScreen*>(onboarding->screen());
+        ASSERT_TRUE(watcher);
+        click(watcher->continueButton()); // "Turn On"
+        ASSERT_TRUE(untilTheEnd(onboarding));
+        ASSERT_FALSE(qobject_cast<OnboardingWatcherScreen*>(onboarding->screen()));
+        program.delegate().quitApp();
+    }
+    WindowProgram resumed({});
+    auto* onboarding = qobject_cast<OnboardingView*>(resumed.delegate().mainWindow()->content());
+    ASSERT_TRUE(onboarding);
+    onboarding->skipToReady();
+    ASSERT_TRUE(untilTheEnd(onboarding));
+    auto* ready = qobject_cast<OnboardingReadyScreen*>(onboarding->screen());
+    ASSERT_TRUE(ready);
+    click(ready->finishButton());
+    EXPECT_TRUE(resumed.services().watcher().isEnabled());
+    EXPECT_TRUE(Preferences::value(prefs::folderWatcherEnabled));
+    EXPECT_FALSE(resumed.services().watcher().watchedDirectories().isEmpty());
 }
 
 TEST_F(WindowProgramTest, LeavingOutASuggestionKeepsTheListWhereItWasScrolled)
@@ -493,6 +813,7 @@ TEST_F(WindowProgramTest, TheInterfaceLanguageReachesTheMenusAndEveryNameAtOnceA
         ASSERT_EQ(program.services().localization().currentLanguage(), QStringLiteral("de"));
 
         EXPECT_EQ(menuTexts(window->menuBar()).toStdString(), german.toStdString());
+        EXPECT_EQ(program.delegate().statusItem()->menu()->actions().first()->text(), QStringLiteral("Beenden"));
         EXPECT_EQ(englishLeftInGerman(window).join(u'\n').toStdString(), "");
         click(view->toolbar()->homeButton());
         EXPECT_EQ(englishLeftInGerman(window).join(u'\n').toStdString(), "");
@@ -654,6 +975,60 @@ TEST_F(WindowProgramTest, TheGlyphColourPopupStaysOnTheScreenAndReturnOnlyEndsAn
     EXPECT_EQ(hue->text(), QStringLiteral("120"));
     QTest::keyClick(popup, Qt::Key_Escape);
     EXPECT_FALSE(popup->isVisible());
+
+    // Opened again, it starts on its first control, not on the field used last.
+    click(details->colorButton());
+    ASSERT_TRUE(popup->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(popup->hexField()));
+    QTest::keyClick(popup, Qt::Key_Escape);
+}
+
+TEST_F(WindowProgramTest, TheColourFieldsShowAndKeepTheWholeNumber)
+{
+    completeOnboarding();
+    WindowProgram program({});
+    MainView& view = editFolder(program);
+    ColorTab* color = view.colorizerView()->colorTab();
+    ASSERT_TRUE(color && color->isVisible());
+    const ColorizationModelsGroup::Model model = view.colorizers().currentModel();
+    model->setColor(HSL{123.66, 34.73, 50.5});
+    QApplication::processEvents();
+    EXPECT_EQ(color->slider(HSLComponent::hue)->field()->text(), QStringLiteral("123"));
+    EXPECT_EQ(color->slider(HSLComponent::saturation)->field()->text(), QStringLiteral("34"));
+    EXPECT_EQ(color->slider(HSLComponent::lightness)->field()->text(), QStringLiteral("50"));
+    EXPECT_EQ(model->color().hue, 123);
+    EXPECT_EQ(model->color().saturation, 34);
+    EXPECT_EQ(model->color().lightness, 50);
+}
+
+TEST_F(WindowProgramTest, ChooseImageOpensInThePicturesFolder)
+{
+    completeOnboarding();
+    const QString pictures = QDir::home().filePath(QStringLiteral("Pictures"));
+    const bool made = !QFileInfo::exists(pictures);
+    ASSERT_TRUE(QDir().mkpath(pictures));
+    const auto removeMade = qScopeGuard([&] {
+        if (made)
+            QDir(pictures).removeRecursively();
+    });
+    WindowProgram program({});
+    FolderColorizerView* editor = editFolder(program).colorizerView();
+    clickSegment(editor->tabBar(), int(FolderColorizerView::Tab::icon));
+    IconTab* icons = editor->iconTab();
+    ASSERT_TRUE(icons);
+    clickSegment(icons->subTabBar(), int(IconTab::TopTab::custom));
+    QString openedIn;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto* panel = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            openedIn = panel->directory().absolutePath();
+            panel->reject();
+        }
+    });
+    answer.start(20);
+    click(icons->customView()->chooseButton());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !openedIn.isEmpty(); }));
+    EXPECT_EQ(openedIn, pictures);
 }
 
 TEST_F(WindowProgramTest, TheSettingsMenusStayOnTheScreen)

@@ -123,7 +123,9 @@ QList<GalleryScene> mainScenes()
         {QStringLiteral("main-apply-succeeded"), width, height, [](GalleryContext& c) { return applying(c, 2400); }},
         {QStringLiteral("main-apply-failed"), width, height,
          [](GalleryContext& c) {
-             return applying(c, 2400, {QStringLiteral("Photos"), QStringLiteral("Music")});
+             return applying(
+                 c, 2400,
+                 {QStringLiteral("Photos (Read-only file system)"), QStringLiteral("Music (Operation not permitted)")});
          }},
         {QStringLiteral("main-designs-saved"), width, height,
          [](GalleryContext& c) {

@@ -1,16 +1,17 @@
 // The gallery's pictures of the window as the program composes it (the same class `main` runs, with its
 // menu bar, toolbar and pages): a later start, the main view after the onboarding, the editor after a later
 // start handed folders over, the settings and history pages opened from the toolbar, the alert of the
-// back button and the question of "Reset", and, in German, the menus of the menu bar and the "Show in" menu of
-// the settings page; the glyph colour pop-up of a window in the screen's corner (a picture of the whole screen),
-// and the intensity dots focused by a click (no ring) and from the keyboard (a ring). Each picture comes from a
-// program of its own.
+// back button, the question of "Reset" and the notice of a hand-over that held no folder, and, in German, the menus of
+// the menu bar and the "Show in" menu of the settings page; the glyph colour pop-up of a window in the screen's corner
+// (a picture of the whole screen), and the intensity dots focused by a click (no ring) and from the keyboard (a ring).
+// Each picture comes from a program of its own.
 
 #include "GalleryScene.h"
 
 #include "app/AppDelegate.h"
 #include "app/MainWindow.h"
 #include "app/WindowProgram.h"
+#include "platform/AppGroupStore.h"
 #include "storage/Preferences.h"
 #include "support/CoveredControls.h"
 #include "ui/controls/ColorPickerPopup.h"
@@ -44,6 +45,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QUrl>
 
 #include <cstdio>
 
@@ -142,6 +144,19 @@ QWidget* resetAllQuestion(GalleryContext& context)
     FolderPreviewColumn* column = handOverFolders(program).previewColumn();
     click(column->resetButton());
     return column->resetConfirmation();
+}
+
+// The notice of a file manager's "Colorize All Folders" on a folder without visible folders inside.
+QWidget* nothingFoundNotice(GalleryContext& context)
+{
+    static QTemporaryDir root;
+    const QString empty = QDir(root.path()).filePath(QStringLiteral("Empty folder"));
+    QDir().mkpath(empty);
+    WindowProgram& program = start(context, true);
+    AppGroupStore::setContainerURL(QUrl::fromLocalFile(empty).toString());
+    program.delegate().applicationShouldHandleReopen();
+    waitFor([&] { return program.delegate().notice() && program.delegate().notice()->isVisible(); }, "the notice");
+    return program.delegate().notice();
 }
 
 // One menu of the window's menu bar, opened under its title.
@@ -307,6 +322,7 @@ QList<GalleryScene> windowScenes()
         {QStringLiteral("window-history"), 0, 0, [](GalleryContext& c) { return page(c, true); }},
         {QStringLiteral("window-discard-alert"), 0, 0, discardAlert},
         {QStringLiteral("window-reset-all-question"), 0, 0, resetAllQuestion},
+        {QStringLiteral("window-nothing-found-notice"), 0, 0, nothingFoundNotice},
         // The menus in German, whose entries run longest.
         {QStringLiteral("window-menu-application-de"), 0, 0, [](GalleryContext& c) { return menuBarMenu(c, 0); },
          QStringLiteral("de")},

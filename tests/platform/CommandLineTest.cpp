@@ -86,9 +86,17 @@ TEST_F(CommandLineTest, SubfoldersTakeEachFoldersVisibleSubfoldersInItsPlace)
     EXPECT_EQ(parse({QStringLiteral("--subfolders"), c}).request->folders, QStringList{c + QStringLiteral("/only")});
     EXPECT_EQ(parse({QStringLiteral("--smart"), QStringLiteral("--subfolders"), c}).request->action, Action::smart);
 
-    const CommandLineResult empty = parse({QStringLiteral("--subfolders"), c + QStringLiteral("/only")});
-    EXPECT_EQ(empty.exitCode, 1);
-    EXPECT_EQ(empty.errorOutput, QStringLiteral("No folders found."));
+    // Folders that hold none are named for the window to say so; styling them finds nothing.
+    const CommandLineResult empty =
+        parse({QStringLiteral("--open"), QStringLiteral("--subfolders"), c + QStringLiteral("/only")});
+    ASSERT_TRUE(empty.request);
+    EXPECT_EQ(empty.request->action, Action::nothingFound);
+    EXPECT_EQ(empty.request->folders, QStringList{c + QStringLiteral("/only")});
+    EXPECT_EQ(LaunchRequest::fromBytes(empty.request->toBytes()), empty.request);
+    const CommandLineResult styled =
+        parse({QStringLiteral("--smart"), QStringLiteral("--subfolders"), c + QStringLiteral("/only")});
+    EXPECT_EQ(styled.exitCode, 1);
+    EXPECT_EQ(styled.errorOutput, QStringLiteral("No folders found."));
     EXPECT_EQ(parse({QStringLiteral("--subfolders")}).exitCode, 1);
     EXPECT_EQ(parse({QStringLiteral("--autostart"), QStringLiteral("--subfolders")}).exitCode, 1);
 }
@@ -218,7 +226,7 @@ TEST_F(CommandLineTest, ANotificationTravelsByNameAlone)
     EXPECT_FALSE(LaunchRequest::fromBytes(LaunchRequest{Action::notify, {}}.toBytes().chopped(4)));
     EXPECT_FALSE(LaunchRequest::fromBytes(LaunchRequest{Action::open, {a, c}}.toBytes().replace(4, 1, "\x04")));
     QByteArray unknown = notification.toBytes();
-    unknown[4] = char(int(Action::notify) + 1);
+    unknown[4] = char(int(Action::nothingFound) + 1);
     EXPECT_FALSE(LaunchRequest::fromBytes(unknown));
 }
 

@@ -109,9 +109,9 @@ TEST_F(ColorizationViewModelTest, SetIconWritesAttributeAndHistoryBeforeTheCompl
     auto model = ColorizationViewModel::create(url, false, services.colorization(&styler));
     const ColorizationData data = style(30);
     bool done = false, succeeded = false, recordedFirst = false;
-    model->setFolderIcon(data, [&](bool ok) {
+    model->setFolderIcon(data, [&](const QString& error) {
         recordedFirst = services.history.folderStyles().contains(url.path());
-        succeeded = ok;
+        succeeded = error.isEmpty();
         done = true;
     });
     waitForCompletion(done);
@@ -128,8 +128,8 @@ TEST_F(ColorizationViewModelTest, RefusedSetIconTouchesNothingAndReportsFalse)
     auto model = ColorizationViewModel::create(url, false, services.colorization(&styler));
     QDir(url.path()).removeRecursively();
     bool done = false, succeeded = true;
-    model->setFolderIcon(style(30), [&](bool ok) {
-        succeeded = ok;
+    model->setFolderIcon(style(30), [&](const QString& error) {
+        succeeded = error.isEmpty();
         done = true;
     });
     waitForCompletion(done);
@@ -145,8 +145,8 @@ TEST_F(ColorizationViewModelTest, NonFiniteStyleIsRefusedBeforeTheFolderIsTouche
     ColorizationData data = style(30);
     data.iconSize = std::numeric_limits<double>::infinity();
     bool done = false, succeeded = true;
-    model->setFolderIcon(data, [&](bool ok) {
-        succeeded = ok;
+    model->setFolderIcon(data, [&](const QString& error) {
+        succeeded = error.isEmpty();
         done = true;
     });
     waitForCompletion(done);
@@ -162,7 +162,7 @@ TEST_F(ColorizationViewModelTest, ResetShowsDefaultsAtOnceAndForgetsTheCurrentSt
     const Folder url = folder("Reset");
     auto model = ColorizationViewModel::create(url, false, services.colorization(&styler));
     bool done = false;
-    model->setFolderIcon(style(30), [&](bool) { done = true; });
+    model->setFolderIcon(style(30), [&](const QString&) { done = true; });
     waitForCompletion(done);
     model->apply(style(30));
 
@@ -250,7 +250,7 @@ TEST_F(ColorizationViewModelTest, AModelWithoutAStylerWritesNothing)
     const Folder url = folder("Scene");
     auto model = ColorizationViewModel::create(url, false, services.colorization());
     bool applied = true, removed = true;
-    model->setFolderIcon(style(30), [&](bool ok) { applied = ok; });
+    model->setFolderIcon(style(30), [&](const QString& error) { applied = error.isEmpty(); });
     model->removeFolderIcon([&](bool ok) { removed = ok; });
     EXPECT_FALSE(applied);
     EXPECT_FALSE(removed);

@@ -20,6 +20,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
+#include <unistd.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -243,12 +248,13 @@ TEST_F(MainViewTest, IncomingFoldersAreOfferedSelectedInTheirCommonParent)
     EXPECT_EQ(panels.count(), 1);
     EXPECT_EQ(view->folders().size(), 2) << "cancelling adds nothing";
 
-    // Folders of different parents: the panel opens in the deepest folder holding them all.
+    // Folders of different parents: the panel opens beside the first one, which it selects.
     const Folder deepA = makeFolder(QStringLiteral("deep/one/a"));
     const Folder deepB = makeFolder(QStringLiteral("deep/two/b"));
     answerNextPanel(*view, {});
     view->confirmAndAddFolders({deepA, deepB});
-    EXPECT_EQ(openedIn, root.filePath(QStringLiteral("deep")));
+    EXPECT_EQ(openedIn, root.filePath(QStringLiteral("deep/one")));
+    EXPECT_EQ(preselected, QStringList{deepA.path()});
 }
 
 TEST_F(MainViewTest, ApplyShowsItsProgressThenTheCheckmark)
@@ -322,7 +328,10 @@ TEST_F(MainViewTest, AFolderThatRefusesItsIconIsNamedUnderAFailureBadge)
     EXPECT_FALSE(outcome.first().first().toBool());
     EXPECT_FALSE(view->applyOverlay()->showCheckmark()) << "no checkmark over a failure";
     ASSERT_FALSE(view->sequencer().failureBadge()->isHidden());
-    EXPECT_EQ(view->sequencer().failureBadge()->message(), QStringLiteral("These folders kept their icon: kept, gone"));
+    // Each with the cause, in the system's words (root is refused by the immutable attribute).
+    const QString cause = QString::fromUtf8(std::strerror(::geteuid() == 0 ? EPERM : EACCES));
+    EXPECT_EQ(view->sequencer().failureBadge()->message(),
+              QStringLiteral("These folders kept their icon: kept (%1), gone (%1)").arg(cause));
     const QImage frame = view->grab().toImage();
     // Inside the badge, below its white cross.
     const QPoint badge =

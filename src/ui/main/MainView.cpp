@@ -28,6 +28,21 @@
 namespace pigmo {
 namespace {
 
+} // namespace
+
+QStringList namesWithCauses(const QList<Folder>& folders, const QStringList& causes)
+{
+    QStringList named;
+    for (qsizetype index = 0; index < folders.size(); ++index) {
+        const QString cause = causes.value(index);
+        named.append(cause.isEmpty() ? folders[index].name()
+                                     : QStringLiteral("%1 (%2)").arg(folders[index].name(), cause));
+    }
+    return named;
+}
+
+namespace {
+
 QList<Folder> droppedFolders(const QMimeData* mime)
 {
     return mime && mime->hasUrls() ? Folder::fromUrls(mime->urls()) : QList<Folder>();
@@ -138,7 +153,8 @@ void MainView::setSettingsOpened(bool opened)
     route();
 }
 
-// The history page is made when it is first opened: it loads the history in the background then.
+// The history page is made when it is first opened: it loads the history in the background then. Each
+// opening starts on its first tab, "All changes".
 void MainView::setHistoryOpened(bool opened)
 {
     if (opened && !historyPageSet_) {
@@ -146,6 +162,9 @@ void MainView::setHistoryOpened(bool opened)
         connect(history, &HistoryView::folderSelected, this, &MainView::openFromHistory);
         setHistoryPage(history);
     }
+    auto* history = qobject_cast<HistoryView*>(historyPage_);
+    if (opened && !isHistoryOpened_ && history)
+        history->setCurrentTab(HistoryView::Tab::chronological);
     isHistoryOpened_ = opened;
     route();
 }
@@ -256,12 +275,22 @@ void MainView::selectFolders()
         colorizers_->addFolders(chosen);
 }
 
+void MainView::showFolders(const QList<Folder>& folders)
+{
+    if (folders.isEmpty())
+        return;
+    isSettingsOpened_ = false;
+    isHistoryOpened_ = false;
+    colorizers_->addFolders(folders);
+    route();
+}
+
 void MainView::confirmAndAddFolders(const QList<Folder>& incoming)
 {
     const QList<Folder> chosen = dialogs_.confirmFolders(incoming);
     if (chosen.isEmpty())
         return;
-    colorizers_->addFolders(chosen);
+    showFolders(chosen);
     if (chosen.size() == 1)
         colorizers_->select(chosen.first());
 }
@@ -343,23 +372,23 @@ void MainView::applyAll()
     connect(applyJob_.get(), &ApplyJob::iconsBefore, this,
             [this, generation](const QList<QImage>& icons) { sequencer_->setBeforeImages(generation, icons); });
     connect(applyJob_.get(), &ApplyJob::finished, this,
-            [this, generation](const QList<Folder>& failures) { finishApply(generation, failures); });
+            [this, generation, job = applyJob_.get()](const QList<Folder>& failures) {
+                finishApply(generation, failures, job->failureCauses());
+            });
     applyJob_->start(animated);
 }
 
-// Ends on the checkmark when every folder took its icon, else on a failure badge naming the others; an alert
-// follows when the apply's history cannot be written (its batch has ended: its write is handed over).
-void MainView::finishApply(int generation, const QList<Folder>& failures)
+// Ends on the checkmark when every folder took its icon, else on a failure badge naming the others, each with
+// its cause; an alert follows when the apply's history cannot be written (its batch has ended: its write is
+// handed over).
+void MainView::finishApply(int generation, const QList<Folder>& failures, const QStringList& causes)
 {
     services_.history.whenWritten(this, [this](const Result<void>& written) {
         if (!written)
             sayHistoryNotWritten(written.error());
     });
     lastApplyFailures_ = failures;
-    QStringList names;
-    for (const Folder& failed : failures)
-        names.append(failed.name());
-    sequencer_->finish(generation, names);
+    sequencer_->finish(generation, namesWithCauses(failures, causes));
     setLoading(false);
     Q_EMIT applyFinished();
 }

@@ -33,6 +33,10 @@ class FolderColorizerView;
 class FolderStyler;
 class MainToolbar;
 
+// Each folder's name followed by its cause in brackets ("Old (Read-only file system)"), in order; a folder
+// without a cause by its name alone.
+QStringList namesWithCauses(const QList<Folder>& folders, const QStringList& causes);
+
 // The main window's content whenever the onboarding is not shown. Owns the folders being edited and routes
 // between four pages, in this order of precedence: the settings page, the history page, the drop zone (no
 // folder yet) and the editor (the previews of all folders, the current folder's editor pane and the bar that
@@ -88,8 +92,11 @@ public:
     void selectFolders();
     // Dropped URLs: the local directories among them are added.
     void handleDrop(const QList<QUrl>& urls);
+    // Folders handed over by the file manager or a later start: added, and the editor shown in place of the
+    // settings or history page, so that the user sees them arrive.
+    void showFolders(const QList<Folder>& folders);
     // Folders handed over while the window is open: a directory panel opened in their common parent with them
-    // selected; the chosen folders are added, and made current when only one was chosen.
+    // selected; the chosen folders are added (the editor shown), and made current when only one was chosen.
     void confirmAndAddFolders(const QList<Folder>& folders);
 
     // The preview column's actions that the group (copying, randomising, spreading colours) and the models
@@ -154,7 +161,7 @@ private:
     void setFileAboutToBeDropped(bool hovering);
     void setLoading(bool loading);
     void setSuccess(bool success);
-    void finishApply(int generation, const QList<Folder>& failures);
+    void finishApply(int generation, const QList<Folder>& failures, const QStringList& causes);
     void sayHistoryNotWritten(const QString& error);
 
     EditorServices services_;

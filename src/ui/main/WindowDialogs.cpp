@@ -14,25 +14,6 @@
 
 namespace pigmo {
 
-namespace {
-
-// The deepest directory holding every one of `folders`.
-QString commonParent(const QList<Folder>& folders)
-{
-    QStringList common = QFileInfo(folders.first().path()).absolutePath().split(u'/');
-    for (const Folder& folder : folders) {
-        const QStringList parts = QFileInfo(folder.path()).absolutePath().split(u'/');
-        qsizetype shared = 0;
-        while (shared < common.size() && shared < parts.size() && common[shared] == parts[shared])
-            ++shared;
-        common = common.mid(0, shared);
-    }
-    const QString path = common.join(u'/');
-    return path.isEmpty() ? QStringLiteral("/") : path;
-}
-
-} // namespace
-
 WindowDialogs::WindowDialogs(QWidget& window, const LocalizationManager& localization)
     : window_(window)
     , localization_(localization)
@@ -49,7 +30,10 @@ QList<Folder> WindowDialogs::confirmFolders(const QList<Folder>& incoming)
 {
     if (incoming.isEmpty())
         return {};
-    const QString parent = commonParent(incoming);
+    // A panel shows one folder's content: folders of different parents cannot all be selected in it. It opens
+    // where the first one is, with those beside it selected, so its default button never takes a parent
+    // that the user did not hand over.
+    const QString parent = QFileInfo(incoming.first().path()).absolutePath();
     QFileDialog panel(&window_, localization_.string(u"confirm_folders_edit"_key), parent);
     // The panel's file field lists several names each in quotes.
     QStringList names;

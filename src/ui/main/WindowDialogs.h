@@ -27,8 +27,8 @@ public:
 
     // The drop zone's panel, opened in the home directory: the folders chosen.
     QList<Folder> chooseFolders();
-    // Folders handed over: a panel opened in their deepest common parent with those directly in it selected
-    // (folders deeper down cannot be selected from there); the folders chosen.
+    // Folders handed over: a panel opened in the first one's parent with those directly in it selected (the
+    // first one at least); the folders chosen.
     QList<Folder> confirmFolders(const QList<Folder>& incoming);
     // Runs `panel`: the file chosen in a save panel, else the folders chosen (several at once unless the
     // caller set otherwise). Empty when cancelled.

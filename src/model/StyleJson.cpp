@@ -78,7 +78,7 @@ void appendShortest(std::string& out, double value)
             out += '.';
             out.append(digits, 1);
         }
-        std::array<char, 8> written{};
+        std::array<char, 16> written{}; // room for any int: "e-2147483648"
         std::snprintf(written.data(), written.size(), "e%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
         out += written.data();
     }

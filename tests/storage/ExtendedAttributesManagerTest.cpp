@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -49,26 +50,20 @@ const ColorizationData style{HSL{195, 100, 50}, 0.6, Icon{{}, {}, QStringLiteral
 
 } // namespace
 
-TEST_F(ExtendedAttributesManagerTest, NeverStyledFolderReadsNothingQuietly)
+TEST_F(ExtendedAttributesManagerTest, NeverStyledFolderReadsNothing)
 {
     EXPECT_EQ(manager.readSettings(folder), std::nullopt);
-    EXPECT_EQ(log.lines(), QStringList{"No extended attribute 'io.velmar.PaintDirs.settings' found for " + path +
-                                       ". This is normal if not previously set."});
+    EXPECT_EQ(stored(), "<absent>");
 }
 
 TEST_F(ExtendedAttributesManagerTest, WriteThenReadGivesTheSameStyleAndTheLastWriteWins)
 {
-    manager.writeSettings(style, folder);
+    EXPECT_TRUE(manager.writeSettings(style, folder));
     EXPECT_EQ(stored(), *json::encode(style)) << "the compact JSON, no terminator";
     ColorizationData second = style;
     second.iconStyle = IconStyle::color(HSL{10, 20, 30});
-    manager.writeSettings(second, folder);
+    EXPECT_TRUE(manager.writeSettings(second, folder));
     EXPECT_EQ(manager.readSettings(folder), second);
-    EXPECT_EQ(
-        log.lines(),
-        (QStringList{"Successfully wrote settings to extended attribute 'io.velmar.PaintDirs.settings' for " + path,
-                     "Successfully wrote settings to extended attribute 'io.velmar.PaintDirs.settings' for " + path,
-                     "Successfully read settings from extended attributes for " + path}));
 }
 
 TEST_F(ExtendedAttributesManagerTest, RecordWithoutIconStyleIsAReadError)
@@ -76,37 +71,32 @@ TEST_F(ExtendedAttributesManagerTest, RecordWithoutIconStyleIsAReadError)
     xattr::FilePathAttributes(path).setExtendedAttribute(
         R"({"color":{"hue":1,"saturation":2,"lightness":3},"intensity":1})", ExtendedAttributesManager::attributeName);
     EXPECT_EQ(manager.readSettings(folder), std::nullopt);
-    ASSERT_EQ(log.lines().size(), 1);
-    EXPECT_TRUE(log.lines().first().startsWith("Error reading extended attribute 'io.velmar.PaintDirs.settings' for " +
-                                               path + ": "));
-    EXPECT_TRUE(log.lines().first().contains("iconStyle"));
+    EXPECT_EQ(manager.storedSettings(folder), std::nullopt);
+    // The line that says why names the folder and the missing member.
+    EXPECT_EQ(log.count("Error reading extended attribute 'io.velmar.PaintDirs.settings' for " + path + ": "), 2);
+    EXPECT_EQ(log.count("iconStyle"), 2);
 }
 
-TEST_F(ExtendedAttributesManagerTest, RemovingTwiceReportsSuccessThenAbsence)
+TEST_F(ExtendedAttributesManagerTest, RemovingTwiceLeavesNoAttribute)
 {
     manager.writeSettings(style, folder);
-    log.clear();
-    manager.removeSettings(folder);
     manager.removeSettings(folder);
     EXPECT_EQ(stored(), "<absent>");
-    EXPECT_EQ(log.lines(),
-              (QStringList{"Successfully removed extended attribute 'io.velmar.PaintDirs.settings' for " + path,
-                           "No extended attribute 'io.velmar.PaintDirs.settings' to remove for " + path + "."}));
+    manager.removeSettings(folder);
+    EXPECT_EQ(stored(), "<absent>");
+    EXPECT_EQ(manager.readSettings(folder), std::nullopt);
 }
 
-TEST_F(ExtendedAttributesManagerTest, MissingFolderGivesErrorLines)
+TEST_F(ExtendedAttributesManagerTest, MissingFolderFailsWithTheSystemsReason)
 {
     const QString missing = dir.filePath(QStringLiteral("gone"));
-    const QString url = missing;
     const QString reason = QString::fromLocal8Bit(std::strerror(ENOENT));
-    EXPECT_EQ(manager.readSettings(url), std::nullopt);
-    manager.writeSettings(style, url);
-    manager.removeSettings(url);
-    EXPECT_EQ(log.lines(),
-              (QStringList{
-                  "Error reading extended attribute 'io.velmar.PaintDirs.settings' for " + missing + ": " + reason,
-                  "Error writing extended attribute 'io.velmar.PaintDirs.settings' for " + missing + ": " + reason,
-                  "Error removing extended attribute 'io.velmar.PaintDirs.settings' for " + missing + ": " + reason}));
+    EXPECT_EQ(manager.readSettings(missing), std::nullopt);
+    const Result<void> written = manager.writeSettings(style, missing);
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.error(), reason);
+    manager.removeSettings(missing);
+    EXPECT_FALSE(QFileInfo::exists(missing)); // nothing made on the way
 }
 
 TEST_F(ExtendedAttributesManagerTest, NonFiniteStyleIsRefusedAndTheOldOneKept)
@@ -115,12 +105,8 @@ TEST_F(ExtendedAttributesManagerTest, NonFiniteStyleIsRefusedAndTheOldOneKept)
     const QByteArray before = stored();
     ColorizationData broken = style;
     broken.iconStyle = IconStyle::color(HSL{std::numeric_limits<double>::quiet_NaN(), 1, 1});
-    log.clear();
-    manager.writeSettings(broken, folder);
+    EXPECT_FALSE(manager.writeSettings(broken, folder));
     EXPECT_EQ(stored(), before);
-    ASSERT_EQ(log.lines().size(), 1);
-    EXPECT_TRUE(log.lines().first().startsWith("Error writing extended attribute 'io.velmar.PaintDirs.settings' for " +
-                                               path + ": "));
 }
 
 TEST_F(ExtendedAttributesManagerTest, CustomImageTooLargeForTheFileSystemFailsCleanly)
@@ -129,11 +115,10 @@ TEST_F(ExtendedAttributesManagerTest, CustomImageTooLargeForTheFileSystemFailsCl
     const QByteArray before = stored();
     ColorizationData custom = style;
     custom.icon = Icon{{}, {}, {}, Icon::customName, QByteArray(20 * 1024, '\x7f')};
-    log.clear();
-    manager.writeSettings(custom, folder);
+    const Result<void> written = manager.writeSettings(custom, folder);
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.error(), QString::fromLocal8Bit(std::strerror(ENOSPC)));
     EXPECT_EQ(stored(), before);
-    EXPECT_EQ(log.lines(), QStringList{"Error writing extended attribute 'io.velmar.PaintDirs.settings' for " + path +
-                                       ": " + QString::fromLocal8Bit(std::strerror(ENOSPC))});
 
     // Stored as a folder's new style, it is kept in the history only, and the folder's old style goes.
     const auto kept = manager.storeSettings(custom, folder);
@@ -150,38 +135,32 @@ TEST_F(ExtendedAttributesManagerTest, WriteProtectedFolderKeepsItsStyle)
     test::WriteProtection protection(path);
     if (!protection.active())
         GTEST_SKIP() << "cannot write-protect a folder on this machine";
-    log.clear();
-    manager.writeSettings(ColorizationData{}, folder);
+    EXPECT_FALSE(manager.writeSettings(ColorizationData{}, folder));
     manager.removeSettings(folder);
     EXPECT_EQ(manager.readSettings(folder), style);
-    ASSERT_EQ(log.lines().size(), 3);
-    EXPECT_TRUE(log.lines()[0].startsWith("Error writing extended attribute 'io.velmar.PaintDirs.settings' for "));
-    EXPECT_TRUE(log.lines()[1].startsWith("Error removing extended attribute 'io.velmar.PaintDirs.settings' for "));
 }
 
 TEST_F(ExtendedAttributesManagerTest, LinkedFolderIsFollowed)
 {
     const QString link = dir.filePath(QStringLiteral("link"));
     ASSERT_TRUE(QFile::link(path, link));
-    manager.writeSettings(style, link + "/");
+    EXPECT_TRUE(manager.writeSettings(style, link + "/"));
     EXPECT_EQ(manager.readSettings(folder), style);
-    EXPECT_EQ(log.lines().first(),
-              "Successfully wrote settings to extended attribute 'io.velmar.PaintDirs.settings' for " + link);
+    EXPECT_EQ(stored(), *json::encode(style));
 }
 
 TEST_F(ExtendedAttributesManagerTest, StoredSettingsSpeakOnlyOfErrors)
 {
+    const QString attributeLines = QStringLiteral("extended attribute");
     EXPECT_EQ(manager.storedSettings(path), std::nullopt);
     xattr::FilePathAttributes(path).setExtendedAttribute(*json::encode(style),
                                                          ExtendedAttributesManager::attributeName);
     EXPECT_EQ(manager.storedSettings(path), style);
-    EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join('\n').toStdString();
+    EXPECT_EQ(log.count(attributeLines), 0) << "no line for an absent attribute or a valid style";
 
     xattr::FilePathAttributes(path).setExtendedAttribute("{\"color\":", ExtendedAttributesManager::attributeName);
     EXPECT_EQ(manager.storedSettings(path), std::nullopt);
     EXPECT_EQ(manager.storedSettings(dir.filePath("missing")), std::nullopt);
-    ASSERT_EQ(log.lines().size(), 2);
-    EXPECT_TRUE(
-        log.lines()[0].startsWith("Error reading extended attribute 'io.velmar.PaintDirs.settings' for " + path));
-    EXPECT_TRUE(log.lines()[1].endsWith("missing: No such file or directory")) << log.lines()[1].toStdString();
+    EXPECT_EQ(log.count("Error reading extended attribute 'io.velmar.PaintDirs.settings' for " + path), 1);
+    EXPECT_EQ(log.count("missing: No such file or directory"), 1);
 }

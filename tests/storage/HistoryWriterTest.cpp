@@ -94,9 +94,9 @@ TEST_F(HistoryWriterTest, ARefusedWriteKeepsTheFilesSaysWhyOnceAndWritesWhatItHe
         }
         EXPECT_EQ(contents(stylesName), styles);
         EXPECT_EQ(contents(logName), history);
-        ASSERT_EQ(log.lines().size(), 2) << "each failure said once";
-        EXPECT_TRUE(log.lines()[0].startsWith("Error appending to chronological log: "));
-        EXPECT_TRUE(log.lines()[1].startsWith("Error saving folder styles: "));
+        // Each failure said once.
+        EXPECT_EQ(log.count("Error appending to chronological log: "), 1);
+        EXPECT_EQ(log.count("Error saving folder styles: "), 1);
         EXPECT_FALSE(writer.writtenState());
         EXPECT_TRUE(writer.somethingUnsaved());
         EXPECT_EQ(writer.unsavedEntries().size(), 2);

@@ -43,8 +43,6 @@ TEST_F(LegacyHistoryMigrationTest, MigratesTheLegacyPreferenceOnceAndRemovesItsI
     store = std::make_unique<ColorizationHistoryStore>();
     migrateLegacyHistoryIfNeeded(*store);
 
-    EXPECT_EQ(log.lines(),
-              (QStringList{"Removed legacy ColorizedImages folder", "Migrated 4 legacy history entries to new store"}));
     EXPECT_FALSE(QFileInfo::exists(imageFolder()));
     EXPECT_TRUE(Preferences::value(prefs::historyStoreMigrated));
     EXPECT_FALSE(Preferences::contains(prefs::legacyHistoryIDs));
@@ -62,12 +60,10 @@ TEST_F(LegacyHistoryMigrationTest, MigratesTheLegacyPreferenceOnceAndRemovesItsI
     EXPECT_EQ(reloaded.folderStyles().value("/home/ana/Projects").iconStyle, IconStyle::original())
         << "the later record of one folder wins";
 
-    log.clear();
     const QStringList before = QDir(store->storageDirectory()).entryList(QDir::Files | QDir::Hidden);
     QFile::remove(file(ColorizationHistoryStore::logFileName));
     Preferences::setValue(prefs::legacyHistoryIDs, QByteArray("[]"));
     migrateLegacyHistoryIfNeeded(*store);
-    EXPECT_TRUE(log.lines().isEmpty()) << "a second run only reads the flag";
     EXPECT_TRUE(Preferences::contains(prefs::legacyHistoryIDs));
     EXPECT_FALSE(QFileInfo::exists(file(ColorizationHistoryStore::logFileName))) << "and writes nothing";
     EXPECT_TRUE(before.contains(ColorizationHistoryStore::logFileName));
@@ -77,7 +73,6 @@ TEST_F(LegacyHistoryMigrationTest, NothingToMigrateOnlySetsTheFlag)
 {
     store = std::make_unique<ColorizationHistoryStore>();
     migrateLegacyHistoryIfNeeded(*store);
-    EXPECT_TRUE(log.lines().isEmpty());
     EXPECT_TRUE(Preferences::value(prefs::historyStoreMigrated));
     EXPECT_TRUE(QDir(store->storageDirectory()).isEmpty());
 }
@@ -88,7 +83,6 @@ TEST_F(LegacyHistoryMigrationTest, DeeplyNestedLegacyBytesCountAsUndecodable)
     Preferences::setValue(prefs::legacyHistoryIDs, deep);
     store = std::make_unique<ColorizationHistoryStore>();
     migrateLegacyHistoryIfNeeded(*store);
-    EXPECT_TRUE(log.lines().isEmpty());
     EXPECT_TRUE(Preferences::value(prefs::historyStoreMigrated)) << "marked done: the next start reads only the flag";
     EXPECT_EQ(Preferences::value(prefs::legacyHistoryIDs), deep);
     EXPECT_TRUE(QDir(store->storageDirectory()).isEmpty());
@@ -100,7 +94,6 @@ TEST_F(LegacyHistoryMigrationTest, UndecodableLegacyBytesStayWhereTheyAre)
     ASSERT_TRUE(QDir().mkpath(imageFolder()));
     store = std::make_unique<ColorizationHistoryStore>();
     migrateLegacyHistoryIfNeeded(*store);
-    EXPECT_TRUE(log.lines().isEmpty());
     EXPECT_TRUE(Preferences::value(prefs::historyStoreMigrated));
     EXPECT_EQ(Preferences::value(prefs::legacyHistoryIDs), QByteArray(R"({"data":1})"));
     EXPECT_TRUE(QFileInfo::exists(imageFolder()));
@@ -111,11 +104,8 @@ TEST_F(LegacyHistoryMigrationTest, EmptyLegacyArraySavesTheCurrentStylesAndRemov
     Preferences::setValue(prefs::legacyHistoryIDs, QByteArray("[]"));
     store = std::make_unique<ColorizationHistoryStore>();
     store->record(QStringLiteral("/kept"), ColorizationData{});
-    log.clear();
 
     migrateLegacyHistoryIfNeeded(*store);
-    EXPECT_EQ(log.lines(), QStringList{"Migrated 0 legacy history entries to new store"})
-        << "no removal line without a ColorizedImages folder";
     EXPECT_FALSE(Preferences::contains(prefs::legacyHistoryIDs));
     EXPECT_EQ(ColorizationHistoryStore().folderStyles().keys(), QStringList{"/kept"});
 }

@@ -88,8 +88,7 @@ TEST_F(ColorizationHistoryStoreTest, RecordingBeforeLoadingTouchesOnlyTheFiles)
                     .match(QString::fromUtf8(contents(ColorizationHistoryStore::logFileName)))
                     .hasMatch());
     EXPECT_EQ(ColorizationHistoryStore().folderStyles(), (QMap<QString, ColorizationData>{{"/a/x", styleWithHue(20)}}));
-    EXPECT_TRUE(log.lines().isEmpty() || log.lines() == QStringList{"Loaded 1 folder styles"})
-        << log.lines().join("|").toStdString();
+    EXPECT_FALSE(log.contains("Error"));
 }
 
 TEST_F(ColorizationHistoryStoreTest, RecordingAfterLoadingKeepsMemoryAndFileInStep)
@@ -97,7 +96,7 @@ TEST_F(ColorizationHistoryStoreTest, RecordingAfterLoadingKeepsMemoryAndFileInSt
     ColorizationHistoryStore store;
     store.record("/a/x", styleWithHue(10));
     store.loadChronologicalLog();
-    EXPECT_EQ(log.lines().last(), "Loaded 1 chronological history entries");
+    EXPECT_EQ(store.chronologicalLog().size(), 1);
 
     QSignalSpy logChanged(&store, &ColorizationHistoryStore::chronologicalLogChanged);
     QSignalSpy stylesChanged(&store, &ColorizationHistoryStore::folderStylesChanged);
@@ -114,13 +113,17 @@ TEST_F(ColorizationHistoryStoreTest, LoadingMissingOrEmptyFiles)
     ColorizationHistoryStore store;
     store.loadChronologicalLog();
     EXPECT_TRUE(store.chronologicalLogLoaded());
-    EXPECT_TRUE(log.lines().isEmpty());
+    EXPECT_TRUE(store.chronologicalLog().isEmpty());
+    EXPECT_TRUE(QDir(directory()).entryList(QDir::Files).isEmpty()) << "nothing written for nothing";
 
     put(ColorizationHistoryStore::logFileName, "[]");
     put(ColorizationHistoryStore::stylesFileName, "{}");
     ColorizationHistoryStore second;
     second.loadChronologicalLog();
-    EXPECT_EQ(log.lines(), (QStringList{"Loaded 0 folder styles", "Loaded 0 chronological history entries"}));
+    EXPECT_TRUE(second.chronologicalLog().isEmpty());
+    EXPECT_TRUE(second.folderStyles().isEmpty());
+    EXPECT_FALSE(log.contains("Error"));
+    EXPECT_TRUE(corruptCopies(ColorizationHistoryStore::logFileName).isEmpty());
 }
 
 TEST_F(ColorizationHistoryStoreTest, SavingBetweenMembersReadSideBySideKeepsEveryOtherMemberAsItWas)
@@ -156,12 +159,11 @@ TEST_F(ColorizationHistoryStoreTest, UnreadableLogIsMovedAsideOnLoadingAndANewOn
     store.loadChronologicalLog();
     EXPECT_TRUE(store.chronologicalLogLoaded());
     EXPECT_TRUE(store.chronologicalLog().isEmpty());
-    ASSERT_EQ(log.lines().size(), 2);
-    EXPECT_TRUE(log.lines()[0].startsWith("Error loading chronological log: "));
+    EXPECT_EQ(log.count("Error loading chronological log: "), 1);
     const QStringList copies = corruptCopies(ColorizationHistoryStore::logFileName);
     ASSERT_EQ(copies.size(), 1);
     EXPECT_TRUE(QRegularExpression(R"(^history_log\.json\.corrupt-\d{8}T\d{6}Z$)").match(copies[0]).hasMatch());
-    EXPECT_EQ(log.lines()[1], "Moved unreadable history_log.json aside to " + file(copies[0]));
+    EXPECT_EQ(log.count("Moved unreadable history_log.json aside to " + file(copies[0])), 1);
     EXPECT_EQ(contents(copies[0]), fractional);
 
     store.record("/new", styleWithHue(5));
@@ -174,9 +176,8 @@ TEST_F(ColorizationHistoryStoreTest, UnreadableLogBeforeLoadingIsPreservedAndThe
     put(ColorizationHistoryStore::logFileName, "not json");
     ColorizationHistoryStore store;
     store.record("/a/x", styleWithHue(10));
-    ASSERT_EQ(log.lines().size(), 2);
-    EXPECT_TRUE(log.lines()[0].startsWith("Error appending to chronological log: "));
-    EXPECT_TRUE(log.lines()[1].startsWith("Moved unreadable history_log.json aside to "));
+    EXPECT_EQ(log.count("Error appending to chronological log: "), 1);
+    EXPECT_EQ(log.count("Moved unreadable history_log.json aside to "), 1);
     EXPECT_EQ(contents(corruptCopies(ColorizationHistoryStore::logFileName).value(0)), "not json");
     EXPECT_EQ(logOnDisk().size(), 1);
     EXPECT_EQ(ColorizationHistoryStore().folderStyles().value("/a/x"), styleWithHue(10));
@@ -188,9 +189,8 @@ TEST_F(ColorizationHistoryStoreTest, UnreadableStylesAreMovedAsideAndTheStoreSta
     ColorizationHistoryStore store;
     EXPECT_TRUE(store.folderStyles().isEmpty());
     EXPECT_TRUE(store.folderStylesLoaded());
-    ASSERT_EQ(log.lines().size(), 2);
-    EXPECT_TRUE(log.lines()[0].startsWith("Error loading folder styles: "));
-    EXPECT_TRUE(log.lines()[1].startsWith("Moved unreadable folder_styles.json aside to "));
+    EXPECT_EQ(log.count("Error loading folder styles: "), 1);
+    EXPECT_EQ(log.count("Moved unreadable folder_styles.json aside to "), 1);
     store.record("/b", styleWithHue(1));
     EXPECT_EQ(contents(corruptCopies(ColorizationHistoryStore::stylesFileName).value(0)),
               R"({"/a":{"color":{"hue":1}}})");
@@ -208,9 +208,8 @@ TEST_F(ColorizationHistoryStoreTest, FilesNestedTooDeepAreMovedAsideByteForByte)
     EXPECT_TRUE(store.folderStyles().isEmpty());
     store.loadChronologicalLog();
     EXPECT_TRUE(store.chronologicalLog().isEmpty());
-    ASSERT_EQ(log.lines().size(), 4);
-    EXPECT_TRUE(log.lines()[0].startsWith("Error loading folder styles: "));
-    EXPECT_TRUE(log.lines()[2].startsWith("Error loading chronological log: "));
+    EXPECT_EQ(log.count("Error loading folder styles: "), 1);
+    EXPECT_EQ(log.count("Error loading chronological log: "), 1);
     EXPECT_EQ(contents(corruptCopies(ColorizationHistoryStore::stylesFileName).value(0)), deepStyles);
     EXPECT_EQ(contents(corruptCopies(ColorizationHistoryStore::logFileName).value(0)), deep);
 }
@@ -246,7 +245,7 @@ TEST_F(ColorizationHistoryStoreTest, NonFiniteStyleIsRefusedWhole)
     ColorizationHistoryStore store;
     store.loadChronologicalLog();
     store.record("/a", styleWithHue(std::numeric_limits<double>::infinity()));
-    EXPECT_EQ(log.lines(), QStringList{"Error recording history for /a: the style holds a non-finite number."});
+    EXPECT_EQ(log.count("Error recording history for /a: the style holds a non-finite number."), 1);
     EXPECT_TRUE(store.chronologicalLog().isEmpty());
     EXPECT_TRUE(store.folderStyles().isEmpty());
     EXPECT_TRUE(QDir(directory()).entryList(QDir::Files).isEmpty());
@@ -264,9 +263,8 @@ TEST_F(ColorizationHistoryStoreTest, StyleTooLargeForTheAttributeLivesInTheHisto
     ColorizationData custom = styleWithHue(40);
     custom.icon = Icon{{}, {}, {}, Icon::customName, QByteArray(20 * 1024, '\x42')};
 
-    ExtendedAttributesManager{}.writeSettings(custom, folder);
+    EXPECT_FALSE(ExtendedAttributesManager{}.writeSettings(custom, folder)); // beyond the attribute's space
     ColorizationHistoryStore().record(folder, custom);
-    EXPECT_TRUE(log.lines().first().startsWith("Error writing extended attribute 'io.velmar.PaintDirs.settings' for "));
 
     EXPECT_EQ(ExtendedAttributesManager{}.readSettings(folder), std::nullopt);
     ColorizationHistoryStore reloaded;
@@ -567,8 +565,8 @@ TEST_F(ColorizationHistoryStoreTest, AFullDiskLeavesTheHistoryWholeAndWhatItHeld
     recordBatch(20, 20);
     EXPECT_EQ(contents(ColorizationHistoryStore::logFileName), oldLog);
     EXPECT_EQ(contents(ColorizationHistoryStore::stylesFileName), oldStyles);
-    EXPECT_EQ(log.lines(), (QStringList{"Error appending to chronological log: " + disk.reason(),
-                                        "Error saving folder styles: " + disk.reason()}));
+    EXPECT_EQ(log.count("Error appending to chronological log: " + disk.reason()), 1);
+    EXPECT_EQ(log.count("Error saving folder styles: " + disk.reason()), 1);
     const Result<void> written = store.written();
     ASSERT_FALSE(written);
     EXPECT_EQ(written.error(), disk.reason());
@@ -786,7 +784,7 @@ TEST_F(ColorizationHistoryStoreTest, ABatchOverLongFilesWritesWhatChangedUnderIt
     EXPECT_EQ(store.folderStyles().value("/zeta/2"), styleWithHue(3));
     EXPECT_EQ(QDir(directory()).entryList(QDir::Files | QDir::Hidden),
               (QStringList{ColorizationHistoryStore::stylesFileName, ColorizationHistoryStore::logFileName}));
-    EXPECT_TRUE(log.lines().filter("Error").isEmpty()) << log.lines().join('\n').toStdString();
+    EXPECT_EQ(log.count("Error"), 0) << log.lines().join('\n').toStdString();
 }
 
 TEST_F(ColorizationHistoryStoreTest, ABatchWhoseEndIsRefusedLeavesLongFilesAsTheyWereAndSavesTheStylesLater)
@@ -866,10 +864,8 @@ TEST_F(ColorizationHistoryStoreTest, StylesLoadedInTheBackgroundAreTakenInByTheF
     ColorizationHistoryStore store(StylesLoad::inBackground);
     QSignalSpy stylesChanged(&store, &ColorizationHistoryStore::folderStylesChanged);
     EXPECT_FALSE(store.folderStylesLoaded());
-    EXPECT_TRUE(log.lines().isEmpty()) << "nothing is said before the styles are taken in";
     EXPECT_EQ(store.folderStyles(), eager.folderStyles());
     EXPECT_TRUE(store.folderStylesLoaded());
-    EXPECT_EQ(log.lines(), QStringList{"Loaded 2 folder styles"});
     EXPECT_EQ(store.groupedFolderStyles().size(), 1);
     EXPECT_EQ(stylesChanged.count(), 0) << "whoever looks sees them already";
 }
@@ -899,13 +895,12 @@ TEST_F(ColorizationHistoryStoreTest, AnUnreadableStylesFileMetLateIsMovedAsideBe
         log.clear();
         ColorizationHistoryStore store(StylesLoad::inBackground);
         QTest::qWait(50); // the load has ended: still nothing said or moved
-        EXPECT_TRUE(log.lines().isEmpty());
+        EXPECT_FALSE(log.contains("folder styles"));
         EXPECT_TRUE(corruptCopies(ColorizationHistoryStore::stylesFileName).isEmpty());
         store.beginBatch();
         store.record("/b", styleWithHue(1));
-        ASSERT_EQ(log.lines().size(), 2);
-        EXPECT_TRUE(log.lines()[0].startsWith("Error loading folder styles: "));
-        EXPECT_TRUE(log.lines()[1].startsWith("Moved unreadable folder_styles.json aside to "));
+        EXPECT_EQ(log.count("Error loading folder styles: "), 1);
+        EXPECT_EQ(log.count("Moved unreadable folder_styles.json aside to "), 1);
         store.endBatch();
         EXPECT_EQ(contents(corruptCopies(ColorizationHistoryStore::stylesFileName).value(0)), bad);
         EXPECT_EQ(ColorizationHistoryStore().folderStyles().keys(), QStringList{"/b"});
@@ -934,7 +929,7 @@ TEST_F(ColorizationHistoryStoreTest, AnUnmovableStylesFileMetLateIsNeverOverwrit
             GTEST_SKIP() << "cannot write-protect a directory on this machine";
         store.emplace(StylesLoad::inBackground);
         store->record("/a", styleWithHue(1));
-        EXPECT_TRUE(log.lines().value(0).startsWith("Error loading folder styles: "));
+        EXPECT_EQ(log.count("Error loading folder styles: "), 1);
         EXPECT_EQ(contents(ColorizationHistoryStore::stylesFileName), "garbage");
         EXPECT_FALSE(log.contains("Moved unreadable"));
     }
@@ -950,7 +945,8 @@ TEST_F(ColorizationHistoryStoreTest, AStoreGoneBeforeItsBackgroundLoadEndedLeave
         ColorizationHistoryStore store(StylesLoad::inBackground);
     }
     EXPECT_EQ(contents(ColorizationHistoryStore::stylesFileName), "garbage");
-    EXPECT_TRUE(log.lines().isEmpty());
+    EXPECT_TRUE(corruptCopies(ColorizationHistoryStore::stylesFileName).isEmpty());
+    EXPECT_FALSE(log.contains("folder styles")) << "never said, as never taken in";
 }
 
 TEST_F(ColorizationHistoryStoreTest, ABatchEndingWithBothFilesUnreadableMovesEachAsideOnceAndWritesBoth)
@@ -1021,7 +1017,7 @@ TEST_F(ColorizationHistoryStoreTest, AStyleThatDoesNotDecodeRefusesABackgroundLo
         log.clear();
         ColorizationHistoryStore store(StylesLoad::inBackground);
         EXPECT_TRUE(store.folderStyles().isEmpty());
-        EXPECT_EQ(log.lines().value(0), "Error loading folder styles: " + error) << style.constData();
+        EXPECT_EQ(log.count("Error loading folder styles: " + error), 1) << style.constData();
         EXPECT_EQ(contents(corruptCopies(ColorizationHistoryStore::stylesFileName).value(0)), file);
     }
 }

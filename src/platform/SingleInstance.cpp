@@ -86,9 +86,10 @@ std::optional<uid_t> peerOf(const QLocalSocket& socket)
 
 } // namespace
 
-SingleInstance::SingleInstance(QString serverName, QObject* parent)
+SingleInstance::SingleInstance(QString serverName, QObject* parent, Clock& clock)
     : QObject(parent)
     , serverName_(std::move(serverName))
+    , clock_(clock)
 {
     listenCheck_.setInterval(listenCheckMs);
     connect(&listenCheck_, &QTimer::timeout, this, &SingleInstance::keepListening);
@@ -305,7 +306,7 @@ void SingleInstance::admit(QLocalSocket* socket)
         socket->deleteLater();
     });
     connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readRequest(socket); });
-    QTimer::singleShot(requestTimeoutMs, socket, [this, socket] {
+    clock_.singleShot(std::chrono::milliseconds(requestTimeoutMs), socket, [this, socket] {
         if (!open_.removeOne(socket))
             return; // answered already
         log::warning(QStringLiteral("SingleInstance: dropped a connection that sent no whole request in time"));

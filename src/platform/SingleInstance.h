@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Clock.h"
 #include "platform/CommandLine.h"
 
 #include <QList>
@@ -49,8 +50,10 @@ public:
     static constexpr int listenCheckMs = 2000;
 
     // `serverName` is a socket name or an absolute socket path; by default one per user. An empty name
-    // (no usable place for the socket) makes every claim and hand-over fail at once.
-    explicit SingleInstance(QString serverName = defaultServerName(), QObject* parent = nullptr);
+    // (no usable place for the socket) makes every claim and hand-over fail at once. Connections are timed by
+    // `clock`.
+    explicit SingleInstance(QString serverName = defaultServerName(), QObject* parent = nullptr,
+                            Clock& clock = Clock::system());
     ~SingleInstance() override;
 
     // The socket in $XDG_RUNTIME_DIR when it names a folder; else in "<temp>/io.velmar.pigmo2-<uid>/", a
@@ -90,6 +93,7 @@ private:
     QString socketPath_;        // the socket file, once listening
     quint64 socketInode_ = 0;   // of the socket file this instance created
     QList<QLocalSocket*> open_; // oldest first
+    Clock& clock_;
 };
 
 } // namespace pigmo

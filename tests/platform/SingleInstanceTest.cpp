@@ -2,6 +2,8 @@
 #include "platform/SingleInstance.h"
 
 #include "support/LogCapture.h"
+#include "support/ManualClock.h"
+#include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -262,7 +264,8 @@ TEST_F(SingleInstanceTest, IdleConnectionFloodNeverClosesTheServer)
 
 TEST_F(SingleInstanceTest, SilentAndPartialConnectionsAreDroppedAfterTheTimeout)
 {
-    SingleInstance first(socket);
+    test::ManualClock clock;
+    SingleInstance first(socket, nullptr, clock);
     ASSERT_EQ(first.claim(LaunchRequest{}), SingleInstance::Role::primary);
     QSignalSpy received(&first, &SingleInstance::requestReceived);
 
@@ -272,27 +275,29 @@ TEST_F(SingleInstanceTest, SilentAndPartialConnectionsAreDroppedAfterTheTimeout)
     ASSERT_TRUE(silent.waitForConnected(2000) && partial.waitForConnected(2000));
     partial.write(QByteArray::fromHex("00000064") + QByteArray(10, 'x')); // 10 of 100 bytes
     partial.flush();
-    QElapsedTimer clock;
-    clock.start();
+    ASSERT_TRUE(test::waitUntil([&] { return clock.pendingCount() == 2; })) << "both admitted, each with its time";
     const auto dropped = [](QLocalSocket& client) { return client.state() == QLocalSocket::UnconnectedState; };
-    QTest::qWait(SingleInstance::requestTimeoutMs - 1000);
+    clock.advance(std::chrono::milliseconds(SingleInstance::requestTimeoutMs - 1));
+    QCoreApplication::processEvents();
     EXPECT_FALSE(dropped(silent) || dropped(partial)) << "a slow sender gets its time";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return dropped(silent) && dropped(partial); }, 3000));
-    EXPECT_GE(clock.elapsed(), SingleInstance::requestTimeoutMs - 1000);
+    clock.advance(std::chrono::milliseconds(1));
+    EXPECT_TRUE(test::waitUntil([&] { return dropped(silent) && dropped(partial); }));
     EXPECT_EQ(received.count(), 0);
 }
 
 TEST_F(SingleInstanceTest, TheOldestConnectionGivesWayAtTheLimit)
 {
-    SingleInstance first(socket);
+    test::ManualClock clock; // stands still: no connection times out here
+    SingleInstance first(socket, nullptr, clock);
     ASSERT_EQ(first.claim(LaunchRequest{}), SingleInstance::Role::primary);
     QSignalSpy received(&first, &SingleInstance::requestReceived);
     std::vector<std::unique_ptr<QLocalSocket>> idle;
-    for (int i = 0; i < SingleInstance::maxConnections; ++i) {
+    for (size_t i = 0; i < size_t(SingleInstance::maxConnections); ++i) {
         idle.push_back(std::make_unique<QLocalSocket>());
         idle.back()->connectToServer(socket);
         ASSERT_TRUE(idle.back()->waitForConnected(2000));
-        QTest::qWait(5); // accepted in this order
+        // Admitted (its time-out scheduled) before the next connects: accepted in this order.
+        ASSERT_TRUE(test::waitUntil([&] { return clock.pendingCount() == i + 1; }));
     }
     QLocalSocket honest;
     ASSERT_TRUE(sendRequest(honest, socket, LaunchRequest{LaunchRequest::Action::open, {folder}}));

@@ -894,7 +894,7 @@ TEST_F(ColorizationHistoryStoreTest, AnUnreadableStylesFileMetLateIsMovedAsideBe
         put(ColorizationHistoryStore::stylesFileName, bad);
         log.clear();
         ColorizationHistoryStore store(StylesLoad::inBackground);
-        QTest::qWait(50); // the load has ended: still nothing said or moved
+        store.waitForWrites(); // the load, on the writer's queue, has ended: still nothing said or moved
         EXPECT_FALSE(log.contains("folder styles"));
         EXPECT_TRUE(corruptCopies(ColorizationHistoryStore::stylesFileName).isEmpty());
         store.beginBatch();
@@ -911,7 +911,7 @@ TEST_F(ColorizationHistoryStoreTest, AStylesFileUnreadableWhenLoadedButReplacedS
 {
     put(ColorizationHistoryStore::stylesFileName, "garbage");
     ColorizationHistoryStore store(StylesLoad::inBackground);
-    QTest::qWait(50);
+    store.waitForWrites(); // the load runs on the writer's queue: it has read the file
     put(ColorizationHistoryStore::stylesFileName, R"({"\/other":)" + spacedStyle + "}"); // repaired meanwhile
     log.clear();
     EXPECT_EQ(store.folderStyles().keys(), QStringList{"/other"});

@@ -21,6 +21,9 @@ public:
         pending_.push_back({now_ + delay, nextOrder_++, context, std::move(task)});
     }
 
+    // The tasks scheduled and not run yet (those of contexts gone since included).
+    size_t pendingCount() const { return pending_.size(); }
+
     void advance(std::chrono::milliseconds step)
     {
         const TimePoint until = now_ + step;

@@ -150,7 +150,9 @@ TEST_F(SingleInstanceTest, InProcessClaimsAndMalformedRequests)
     const QByteArray junk("not a request");
     rogue.write(QByteArray::fromHex("0000000d") + junk);
     rogue.flush();
-    QTest::qWait(200);
+    EXPECT_TRUE(test::waitUntil([&] { return rogue.state() == QLocalSocket::UnconnectedState; }, 2000))
+        << "a malformed request is dropped, unanswered";
+    EXPECT_TRUE(rogue.readAll().isEmpty());
     EXPECT_EQ(received.count(), 0);
 
     QLocalSocket boaster; // announces four gigabytes

@@ -4,6 +4,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <charconv>
@@ -81,6 +82,28 @@ void appendShortest(std::string& out, double value)
         std::array<char, 16> written{}; // room for any int: "e-2147483648"
         std::snprintf(written.data(), written.size(), "e%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
         out += written.data();
+    }
+}
+
+// Calls `visit(i, text[i])` for every byte of `text` from `from` on that stands outside its strings (a
+// string's quotes and escapes are inside); `visit` answers the place it has read up to (`i` itself for one
+// byte), or npos to stop. One pass without recursion over any text, well-formed or not.
+template <class Visit>
+void forEachOutsideStrings(std::string_view text, size_t from, Visit visit)
+{
+    bool inString = false;
+    for (size_t i = from; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i; // the escaped character cannot end the string
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (i = visit(i, c); i == std::string_view::npos) {
+            return;
+        }
     }
 }
 
@@ -625,24 +648,15 @@ Result<void> read(const Element& json, ColorizationData* into)
 bool nestsTooDeep(const QByteArray& bytes)
 {
     int depth = 0;
-    bool inString = false;
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const char c = bytes[i];
-        if (inString) {
-            if (c == '\\')
-                ++i; // the escaped character cannot end the string
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > static_cast<int>(maxNestingDepth))
-                return true;
-        } else if (c == ']' || c == '}') {
+    bool tooDeep = false;
+    forEachOutsideStrings(std::string_view(bytes.constData(), size_t(bytes.size())), 0, [&](size_t i, char c) {
+        if (c == '[' || c == '{')
+            tooDeep = ++depth > static_cast<int>(maxNestingDepth);
+        else if (c == ']' || c == '}')
             --depth;
-        }
-    }
-    return false;
+        return tooDeep ? std::string_view::npos : i;
+    });
+    return tooDeep;
 }
 
 bool hasParsePadding(const QByteArray& bytes)
@@ -683,22 +697,9 @@ std::optional<QByteArray> readableForm(const QByteArray& bytes)
     const size_t start = text.starts_with(byteOrderMark) ? byteOrderMark.size() : 0;
     QByteArray readable;
     size_t copied = start;
-    bool inString = false;
-    for (size_t i = start; i < text.size(); ++i) {
-        const char c = text[i];
-        if (inString) {
-            if (c == '\\')
-                ++i; // the escaped character cannot end the string
-            else if (c == '"')
-                inString = false;
-            continue;
-        }
-        if (c == '"') {
-            inString = true;
-            continue;
-        }
+    forEachOutsideStrings(text, start, [&](size_t i, char c) {
         if (c != '-' && !std::isdigit(static_cast<unsigned char>(c)))
-            continue;
+            return i;
         // A number: its integer digits, then whether a fraction or an exponent follows.
         const size_t digitsFrom = i + (c == '-' ? 1 : 0);
         size_t next = digitsFrom;
@@ -710,8 +711,8 @@ std::optional<QByteArray> readableForm(const QByteArray& bytes)
             readable.append(".0");
             copied = next;
         }
-        i = next - 1;
-    }
+        return std::max(next, i + 1) - 1;
+    });
     if (start == 0 && copied == 0)
         return std::nullopt;
     readable.append(text.data() + copied, qsizetype(text.size() - copied));

@@ -241,6 +241,8 @@ TEST_F(ColorizationViewModelTest, SmartWorkflowStartedBeforeTheIndexIsReadyEndsW
     EXPECT_EQ(model->smartLoadingState(), SmartLoadingState::loading); // animating past its 12 frames
     ASSERT_TRUE(test::waitUntil([&] { return model->smartLoadingState() == SmartLoadingState::success; }, 30000));
     EXPECT_TRUE(model->icon().has_value());
+    clock.advance(ColorizationViewModel::successDisplay); // the workflow ends and lets go of its model
+    EXPECT_EQ(model->smartLoadingState(), SmartLoadingState::idle);
 }
 
 } // namespace

@@ -4,8 +4,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,38 +17,34 @@ Result<void> systemFailure()
     return Result<void>::failure(qt_error_string(errno));
 }
 
-// A name beside `target` that no other write of this process uses.
-QByteArray temporaryNameFor(const QByteArray& target)
+// A name beside `name` that no other write of this process uses.
+QByteArray temporaryNameFor(const QByteArray& name)
 {
     static std::atomic<quint64> next{0};
-    return target + ".new-" + QByteArray::number(::getpid()) + '-' + QByteArray::number(next++);
+    return name + ".new-" + QByteArray::number(::getpid()) + '-' + QByteArray::number(next++);
 }
 
-QByteArray directoryOf(const QByteArray& path)
+// The directory part and the last component of `path`.
+std::pair<QString, QByteArray> split(const QString& path)
 {
-    const qsizetype slash = path.lastIndexOf('/');
+    const QByteArray bytes = encodeLocalPath(path);
+    const qsizetype slash = bytes.lastIndexOf('/');
     if (slash < 0)
-        return QByteArrayLiteral(".");
-    return slash == 0 ? QByteArrayLiteral("/") : path.left(slash);
-}
-
-// The file a write to `path` replaces: the target of a symbolic link (followed to its end), else `path`.
-QByteArray replacedPath(const QByteArray& path)
-{
-    struct stat info {};
-    if (::lstat(path.constData(), &info) != 0 || !S_ISLNK(info.st_mode))
-        return path;
-    char resolved[PATH_MAX];
-    if (::realpath(path.constData(), resolved) == nullptr)
-        return path; // a dangling link is replaced itself
-    return QByteArray(resolved);
+        return {QStringLiteral("."), bytes};
+    return {slash == 0 ? QStringLiteral("/") : decodeLocalPath(bytes.left(slash)), bytes.mid(slash + 1)};
 }
 
 } // namespace
 
 WholeFile::WholeFile(const QString& path)
     : path_(path)
-    , target_(encodeLocalPath(path))
+{
+}
+
+WholeFile::WholeFile(const DirectoryHandle& directory, const QByteArray& name)
+    : path_(directory.filePath(name))
+    , directory_(&directory)
+    , name_(name)
 {
 }
 
@@ -68,25 +62,50 @@ Result<void> WholeFile::replace(const QString& path, QByteArrayView bytes)
     return done ? file.commit() : done;
 }
 
+Result<void> WholeFile::replace(const DirectoryHandle& directory, const QByteArray& name, QByteArrayView bytes)
+{
+    WholeFile file(directory, name);
+    Result<void> done = file.open();
+    if (done)
+        done = file.write(bytes);
+    return done ? file.commit() : done;
+}
+
+int WholeFile::directory() const
+{
+    return directory_ ? directory_->descriptor() : -1;
+}
+
 void WholeFile::discard()
 {
     if (fd_ >= 0)
         ::close(fd_);
     fd_ = -1;
     if (!temporaryName_.isEmpty())
-        ::unlink(temporaryName_.constData());
+        ::unlinkat(directory(), temporaryName_.constData(), 0);
     temporaryName_.clear();
 }
 
 Result<void> WholeFile::open()
 {
-    target_ = replacedPath(target_);
+    if (!directory_) {
+        // The program's own folders: a link among the directory's components is the user's own doing.
+        auto [directoryPath, name] = split(path_);
+        Result<DirectoryHandle> opened = DirectoryHandle::open(directoryPath, DirectoryHandle::LastLink::follow);
+        if (!opened)
+            return Result<void>::failure(opened.error());
+        ownDirectory_.emplace(std::move(opened).value());
+        directory_ = &*ownDirectory_;
+        name_ = std::move(name);
+    }
     struct stat existing {};
-    const bool replaces = ::stat(target_.constData(), &existing) == 0;
-    fd_ = ::open(directoryOf(target_).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    const bool replaces =
+        ::fstatat(directory(), name_.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(existing.st_mode);
+    fd_ = ::openat(directory(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     if (fd_ < 0) { // a file system without unnamed files
-        temporaryName_ = temporaryNameFor(target_);
-        fd_ = ::open(temporaryName_.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+        temporaryName_ = temporaryNameFor(name_);
+        fd_ = ::openat(directory(), temporaryName_.constData(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC,
+                       0666);
         if (fd_ < 0) {
             temporaryName_.clear();
             return systemFailure();
@@ -152,20 +171,21 @@ Result<void> WholeFile::commit()
         return synced;
     if (temporaryName_.isEmpty()) {
         // An unnamed file that replaces nothing takes its name at once, so that no other name is ever left
-        // behind (by a kill); one that replaces a file gets a name beside it first.
+        // behind (by a kill); one that replaces an entry gets a name beside it first. Through /proc, since
+        // naming a descriptor directly (AT_EMPTY_PATH) takes a privilege.
         const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd_);
-        if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, target_.constData(), AT_SYMLINK_FOLLOW) == 0) {
+        if (::linkat(AT_FDCWD, self.constData(), directory(), name_.constData(), AT_SYMLINK_FOLLOW) == 0) {
             ::close(std::exchange(fd_, -1));
             return Result<void>::success();
         }
         if (errno != EEXIST)
             return systemFailure();
-        const QByteArray name = temporaryNameFor(target_);
-        if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) != 0)
+        QByteArray name = temporaryNameFor(name_);
+        if (::linkat(AT_FDCWD, self.constData(), directory(), name.constData(), AT_SYMLINK_FOLLOW) != 0)
             return systemFailure();
-        temporaryName_ = name;
+        temporaryName_ = std::move(name);
     }
-    if (::rename(temporaryName_.constData(), target_.constData()) != 0)
+    if (::renameat(directory(), temporaryName_.constData(), directory(), name_.constData()) != 0)
         return systemFailure();
     temporaryName_.clear();
     ::close(std::exchange(fd_, -1)); // in place and synced: nothing close could say changes that

@@ -1,14 +1,10 @@
 #include <glib.h>
-#include <glib/gstdio.h>
 
 #include "platform/DirectoryFile.h"
 
-#include "base/LocalPath.h"
 #include "base/WholeFile.h"
 
-#include <cerrno>
 #include <memory>
-#include <sys/stat.h>
 
 namespace pigmo {
 namespace {
@@ -19,6 +15,11 @@ constexpr GKeyFileFlags keepEverything = GKeyFileFlags(G_KEY_FILE_KEEP_COMMENTS 
 
 using KeyFile = std::unique_ptr<GKeyFile, decltype(&g_key_file_free)>;
 
+KeyFile newKeyFile()
+{
+    return KeyFile(g_key_file_new(), &g_key_file_free);
+}
+
 QString consume(GError* error)
 {
     const QString text = error ? QString::fromUtf8(error->message) : QStringLiteral("unknown error");
@@ -26,62 +27,49 @@ QString consume(GError* error)
     return text;
 }
 
-enum class Presence { absent, regularFile, other, unknown };
-
-// What lies at `path`; `unknown` when it cannot be looked at, with the system's reason in `error`.
-Presence presenceOf(const QByteArray& path, QString* error = nullptr)
+Result<void> parse(const QByteArray& text, GKeyFile* file)
 {
-    struct stat info {};
-    if (lstat(path.constData(), &info) == 0)
-        return S_ISREG(info.st_mode) ? Presence::regularFile : Presence::other;
-    if (errno == ENOENT)
-        return Presence::absent;
-    if (error)
-        *error = QString::fromUtf8(g_strerror(errno));
-    return Presence::unknown;
+    GError* error = nullptr;
+    if (!g_key_file_load_from_data(file, text.constData(), gsize(text.size()), keepEverything, &error))
+        return Result<void>::failure(consume(error));
+    return Result<void>::success();
 }
 
-// Loads the file when it is a regular file; an absent file gives an empty key file.
-Result<void> load(const QByteArray& path, GKeyFile* file)
+// Loads the folder's file when it is a regular file; an absent file gives an empty key file.
+Result<void> load(const DirectoryHandle& folder, GKeyFile* file)
 {
-    QString error;
-    switch (presenceOf(path, &error)) {
-    case Presence::absent:
+    const Result<std::optional<QByteArray>> text = folder.readFile(DirectoryFile::fileName, DirectoryFile::maxSize);
+    if (!text)
+        return Result<void>::failure(text.error());
+    if (!text->has_value())
         return Result<void>::success();
-    case Presence::unknown:
-        return Result<void>::failure(QStringLiteral("cannot read %1: %2").arg(decodeLocalPath(path), error));
-    case Presence::other:
-        return Result<void>::failure(QStringLiteral("%1 is not a regular file").arg(decodeLocalPath(path)));
-    case Presence::regularFile:
-        break;
+    if (const Result<void> parsed = parse(**text, file); !parsed) {
+        return Result<void>::failure(
+            QStringLiteral("cannot read %1: %2").arg(folder.filePath(DirectoryFile::fileName), parsed.error()));
     }
-    GError* gerror = nullptr;
-    if (!g_key_file_load_from_file(file, path.constData(), keepEverything, &gerror))
-        return Result<void>::failure(QStringLiteral("cannot read %1: %2").arg(decodeLocalPath(path), consume(gerror)));
     return Result<void>::success();
+}
+
+QByteArray textOf(GKeyFile* file)
+{
+    gsize length = 0;
+    gchar* data = g_key_file_to_data(file, &length, nullptr);
+    QByteArray text(data, qsizetype(length));
+    g_free(data);
+    return text;
 }
 
 // Replaces the file whole (see WholeFile): a write that fails (a full disk) leaves the old file as it was.
 // The folder itself is not synced; after a crash the folder holds the old file or the new one, never a
-// part of either. Made by the bytes of its name, whatever they are.
-Result<void> save(const QByteArray& path, GKeyFile* file)
+// part of either.
+Result<void> save(const DirectoryHandle& folder, GKeyFile* file)
 {
-    gsize length = 0;
-    gchar* data = g_key_file_to_data(file, &length, nullptr);
-    const Result<void> saved = WholeFile::replace(decodeLocalPath(path), QByteArrayView(data, qsizetype(length)));
-    g_free(data);
-    if (!saved)
-        return Result<void>::failure(QStringLiteral("cannot write %1: %2").arg(decodeLocalPath(path), saved.error()));
+    const Result<void> saved = WholeFile::replace(folder, DirectoryFile::fileName, textOf(file));
+    if (!saved) {
+        return Result<void>::failure(
+            QStringLiteral("cannot write %1: %2").arg(folder.filePath(DirectoryFile::fileName), saved.error()));
+    }
     return saved;
-}
-
-bool isBlank(GKeyFile* file)
-{
-    gsize length = 0;
-    gchar* data = g_key_file_to_data(file, &length, nullptr);
-    const bool blank = QByteArray::fromRawData(data, qsizetype(length)).trimmed().isEmpty();
-    g_free(data);
-    return blank;
 }
 
 void dropGroupIfEmpty(GKeyFile* file)
@@ -93,6 +81,29 @@ void dropGroupIfEmpty(GKeyFile* file)
         g_key_file_remove_group(file, group, nullptr);
 }
 
+QString iconIn(GKeyFile* file)
+{
+    gchar* value = g_key_file_get_string(file, group, iconKey, nullptr);
+    QString result = value ? QString::fromUtf8(value) : QString();
+    g_free(value);
+    return result;
+}
+
+template <class Edit>
+auto onFolder(const QString& folder, DirectoryHandle::LastLink lastLink, Edit edit)
+{
+    Result<DirectoryHandle> opened = DirectoryHandle::open(folder, lastLink);
+    using Answer = decltype(edit(*opened));
+    if (!opened) {
+        if constexpr (std::is_same_v<Answer, QString>)
+            return QString();
+        else
+            return Answer::failure(
+                QStringLiteral("cannot read %1: %2").arg(DirectoryFile::filePath(folder), opened.error()));
+    }
+    return edit(*opened);
+}
+
 } // namespace
 
 QString DirectoryFile::filePath(const QString& folder)
@@ -100,46 +111,64 @@ QString DirectoryFile::filePath(const QString& folder)
     return folder + QStringLiteral("/.directory");
 }
 
-Result<void> DirectoryFile::setIcon(const QString& folder, const QString& icon)
+Result<void> DirectoryFile::setIcon(const DirectoryHandle& folder, const QString& icon)
 {
-    const QByteArray path = encodeLocalPath(filePath(folder));
-    KeyFile file(g_key_file_new(), &g_key_file_free);
-    if (Result<void> loaded = load(path, file.get()); !loaded)
+    KeyFile file = newKeyFile();
+    if (Result<void> loaded = load(folder, file.get()); !loaded)
         return loaded;
     g_key_file_set_string(file.get(), group, iconKey, icon.toUtf8().constData());
-    return save(path, file.get());
+    return save(folder, file.get());
 }
 
-Result<void> DirectoryFile::removeIcon(const QString& folder)
+Result<void> DirectoryFile::removeIcon(const DirectoryHandle& folder)
 {
-    const QByteArray path = encodeLocalPath(filePath(folder));
-    if (presenceOf(path) == Presence::absent)
+    const Result<DirectoryHandle::Kind> kind = folder.kindOf(fileName);
+    if (kind && *kind == DirectoryHandle::Kind::absent)
         return Result<void>::success();
-    KeyFile file(g_key_file_new(), &g_key_file_free);
-    if (Result<void> loaded = load(path, file.get()); !loaded)
+    KeyFile file = newKeyFile();
+    if (Result<void> loaded = load(folder, file.get()); !loaded)
         return loaded;
     if (!g_key_file_has_key(file.get(), group, iconKey, nullptr))
         return Result<void>::success();
     g_key_file_remove_key(file.get(), group, iconKey, nullptr);
     dropGroupIfEmpty(file.get());
-    if (!isBlank(file.get()))
-        return save(path, file.get());
-    if (g_unlink(path.constData()) != 0)
-        return Result<void>::failure(
-            QStringLiteral("cannot delete %1: %2").arg(decodeLocalPath(path), QString::fromUtf8(g_strerror(errno))));
-    return Result<void>::success();
+    if (!textOf(file.get()).trimmed().isEmpty())
+        return save(folder, file.get());
+    return folder.removeFile(fileName);
+}
+
+QString DirectoryFile::icon(const DirectoryHandle& folder)
+{
+    KeyFile file = newKeyFile();
+    if (!load(folder, file.get()))
+        return {};
+    return iconIn(file.get());
+}
+
+Result<void> DirectoryFile::setIcon(const QString& folder, const QString& icon)
+{
+    return onFolder(folder, DirectoryHandle::LastLink::refuse,
+                    [&icon](const DirectoryHandle& opened) { return setIcon(opened, icon); });
+}
+
+Result<void> DirectoryFile::removeIcon(const QString& folder)
+{
+    return onFolder(folder, DirectoryHandle::LastLink::refuse,
+                    [](const DirectoryHandle& opened) { return removeIcon(opened); });
 }
 
 QString DirectoryFile::icon(const QString& folder)
 {
-    const QByteArray path = encodeLocalPath(filePath(folder));
-    KeyFile file(g_key_file_new(), &g_key_file_free);
-    if (presenceOf(path) != Presence::regularFile || !load(path, file.get()))
-        return {};
-    gchar* value = g_key_file_get_string(file.get(), group, iconKey, nullptr);
-    QString result = value ? QString::fromUtf8(value) : QString();
-    g_free(value);
-    return result;
+    return onFolder(folder, DirectoryHandle::LastLink::follow,
+                    [](const DirectoryHandle& opened) { return icon(opened); });
+}
+
+Result<QString> DirectoryFile::iconOf(const QByteArray& text)
+{
+    KeyFile file = newKeyFile();
+    if (const Result<void> parsed = parse(text, file.get()); !parsed)
+        return Result<QString>::failure(parsed.error());
+    return iconIn(file.get());
 }
 
 } // namespace pigmo

@@ -48,7 +48,7 @@ std::optional<Refusal> write(const ColorizationData& data, const QString& folder
     if (auto bytes = json::encode(data)) {
         try {
             xattr::FilePathAttributes(folderPath)
-                .setExtendedAttribute(*bytes, ExtendedAttributesManager::attributeName);
+                .setExtendedAttribute(*bytes, ExtendedAttributesManager::attributeName, xattr::XAttrOptions::noFollow);
             log::print(
                 QStringLiteral("Successfully wrote settings to extended attribute %1 for %2").arg(quotedName(), path));
             return std::nullopt;
@@ -137,7 +137,7 @@ void ExtendedAttributesManager::removeSettings(const QString& folderPath) const
 {
     const QString path = displayPath(folderPath);
     try {
-        xattr::FilePathAttributes(folderPath).removeExtendedAttribute(attributeName);
+        xattr::FilePathAttributes(folderPath).removeExtendedAttribute(attributeName, xattr::XAttrOptions::noFollow);
         log::print(QStringLiteral("Successfully removed extended attribute %1 for %2").arg(quotedName(), path));
     } catch (const xattr::XAttrError& failure) {
         if (failure.isAbsentAttribute())

@@ -21,7 +21,9 @@ public:
 
     virtual ~ExtendedAttributesManager() = default;
 
-    // `folderPath`: the folder's absolute path; a symbolic link there is followed.
+    // `folderPath`: the folder's absolute path; a symbolic link there is followed by the reads and refused by
+    // the writes and removals, which act on the folder itself only (another user may swap a folder in a shared
+    // place for a link to one of this user's files).
     virtual std::optional<ColorizationData> readSettings(const QString& folderPath) const;
     // The style stored on a folder, read for a scan over many folders: one system call, and no line for an
     // absent attribute or a valid style (the caller says what it needs). An attribute that cannot be read or

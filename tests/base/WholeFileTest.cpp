@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
@@ -88,4 +89,20 @@ TEST(WholeFileTest, AWriteThatRunsOutOfRoomNeverReplacesTheOldFile)
     }
     ASSERT_TRUE(save(path, text));
     EXPECT_EQ(contents(path), text);
+}
+
+// A link at the name is replaced by the new file, never written through: its target stays as it was.
+TEST(WholeFileTest, ALinkAtTheNameIsReplacedNotWrittenThrough)
+{
+    QTemporaryDir dir;
+    QTemporaryDir elsewhere;
+    const QString target = elsewhere.filePath(QStringLiteral("target"));
+    ASSERT_TRUE(save(target, "theirs"));
+    const QString link = dir.filePath(QStringLiteral("file"));
+    ASSERT_TRUE(QFile::link(target, link));
+    ASSERT_TRUE(save(link, "ours"));
+    EXPECT_EQ(contents(target), QByteArray("theirs"));
+    EXPECT_FALSE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(contents(link), QByteArray("ours"));
+    EXPECT_EQ(entries(elsewhere.path()), QStringList{QStringLiteral("target")}) << "nothing made beside the target";
 }

@@ -1,6 +1,7 @@
 #include "platform/DirectoryFile.h"
 
 #include "ReadOnlyFolder.h"
+#include "support/OtherUser.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,11 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <cerrno>
+#include <cstdio>
+#include <iostream>
+
+#include <fcntl.h>
 #include <linux/capability.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -161,3 +167,75 @@ TEST_F(DirectoryFileTest, AnEntryThatCannotBeLookedAtFailsWithTheSystemsReason)
 }
 
 } // namespace
+
+// Another user who may write in a folder swaps its .directory between a file, a link to one of this user's files
+// and a FIFO, as fast as the system lets them. However the swaps fall, no edit ever writes that file or reads it
+// into the folder, and none waits on the FIFO: every read and write stays inside the folder.
+TEST_F(DirectoryFileTest, ALinkSwappedInByAnotherUserNeverLeadsAReadOrAWriteOutOfTheFolder)
+{
+    QTemporaryDir own;
+    const QString secret = own.filePath(QStringLiteral("secret.ini"));
+    const QByteArray secretText("[Desktop Entry]\npassword=do-not-leak\n");
+    writeAll(secret, secretText);
+    const QString shared = dir.filePath(QStringLiteral("shared"));
+    ASSERT_TRUE(QDir().mkdir(shared));
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 0777), 0);
+    writeAll(DirectoryFile::filePath(shared), "[Desktop Entry]\nName=theirs\n");
+    const int sharedDescriptor = ::open(QFile::encodeName(shared).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(sharedDescriptor, 0);
+    if (test::OtherUser::isAnotherUser()) {
+        for (const char* name : {"/.directory"})
+            ASSERT_EQ(
+                ::lchown(QFile::encodeName(shared + name).constData(), test::OtherUser::uid, test::OtherUser::uid), 0);
+    }
+
+    // Each swap brings in a file, a link or a FIFO in turn, planted again first when an edit replaced it.
+    const QByteArray target = QFile::encodeName(secret);
+    const test::OtherUser attacker([sharedDescriptor, target] {
+        const char* names[] = {".file", ".swap", ".fifo"};
+        const mode_t kinds[] = {S_IFREG, S_IFLNK, S_IFIFO};
+        for (unsigned swaps = 0;; ++swaps) {
+            const char* name = names[swaps % 3];
+            const mode_t kind = kinds[swaps % 3];
+            struct stat info {};
+            if (::fstatat(sharedDescriptor, name, &info, AT_SYMLINK_NOFOLLOW) != 0 || (info.st_mode & S_IFMT) != kind) {
+                ::unlinkat(sharedDescriptor, name, 0);
+                const int made = kind == S_IFLNK   ? ::symlinkat(target.constData(), sharedDescriptor, name)
+                                 : kind == S_IFIFO ? ::mkfifoat(sharedDescriptor, name, 0666)
+                                                   : ::openat(sharedDescriptor, name, O_CREAT | O_WRONLY, 0666);
+                if (made < 0)
+                    return;
+                if (kind == S_IFREG) {
+                    [[maybe_unused]] const ssize_t n = ::write(made, "[Desktop Entry]\nName=theirs\n", 28);
+                    ::close(made);
+                }
+            }
+            if (::renameat2(sharedDescriptor, ".directory", sharedDescriptor, name, RENAME_EXCHANGE) != 0 &&
+                errno != ENOENT)
+                return;
+            if (swaps == 0)
+                test::OtherUser::ready();
+        }
+    });
+    ASSERT_TRUE(attacker.isUnderWay(10'000));
+    constexpr int rounds = 600;
+    int written = 0;
+    for (int round = 0; round < rounds; ++round) {
+        written += bool(DirectoryFile::setIcon(shared, QStringLiteral("/icons/%1.png").arg(round)));
+        if (round % 3 == 0)
+            DirectoryFile::removeIcon(shared);
+    }
+    ::close(sharedDescriptor);
+
+    EXPECT_EQ(readAll(secret), secretText);
+    EXPECT_TRUE(QFileInfo(secret).isFile() && !QFileInfo(secret).isSymLink());
+    for (const QFileInfo& entry : QDir(shared).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        if (!entry.isSymLink()) {
+            EXPECT_FALSE(readAll(entry.filePath()).contains("do-not-leak")) << entry.fileName().toStdString();
+        }
+    }
+    EXPECT_EQ(QDir(own.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("secret.ini")})
+        << "nothing was made beside the file";
+    std::cout << "[ INFO     ] " << written << " of " << rounds << " edits found a file between the swaps\n";
+}

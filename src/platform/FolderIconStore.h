@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
+
 namespace pigmo {
 
 // The PNG files behind folder icons, under $XDG_DATA_HOME/io.velmar.pigmo2/icons/. A file is named
@@ -23,6 +25,30 @@ public:
     static Result<QString> store(const QString& folderPath, const QByteArray& png);
     // Deletes the folder's files except those named in `keep` (paths as store() gives them).
     static void removeFilesExcept(const QString& folderPath, const QStringList& keep);
+
+    // While it lives, no other thread or process changes the icon of the folder it was taken for: an exclusive
+    // `flock` on one of the store's lock files (".lock-NN", chosen by the folder's path, so that unrelated
+    // folders rarely wait for each other), let go when the object goes. Every process of the program takes it
+    // before it reads a folder's icon entries to change them and keeps it until the change is kept or taken
+    // back, so no process ever deletes a file that another has just pointed the folder's entries at.
+    class FolderLock {
+    public:
+        FolderLock(FolderLock&& other) noexcept;
+        FolderLock& operator=(FolderLock&& other) noexcept;
+        ~FolderLock();
+        FolderLock(const FolderLock&) = delete;
+        FolderLock& operator=(const FolderLock&) = delete;
+
+    private:
+        friend class FolderIconStore;
+        explicit FolderLock(int descriptor);
+        int descriptor_ = -1;
+    };
+    // How long `lockFolder` waits for another holder at most.
+    static constexpr std::chrono::milliseconds lockWait{10'000};
+    // Fails, saying why, when the lock file cannot be used (another user's, not a regular file) or another
+    // holder keeps it longer than `wait`.
+    static Result<FolderLock> lockFolder(const QString& folderPath, std::chrono::milliseconds wait = lockWait);
 };
 
 } // namespace pigmo

@@ -1,5 +1,6 @@
 #include "platform/FolderIcons.h"
 
+#include "base/DirectoryHandle.h"
 #include "base/LocalPath.h"
 #include "base/Log.h"
 #include "base/ThreadSafety.h"
@@ -21,6 +22,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <optional>
@@ -29,56 +31,46 @@
 namespace pigmo {
 namespace {
 
-// Serialises changes: a removal on a global queue may meet a set on the icon queue for the same folder.
-std::mutex& changeMutex()
-{
-    static std::mutex mutex;
-    return mutex;
-}
-
 void logFailure(const QString& what, const QString& folder, const QString& reason)
 {
     log::warning(QStringLiteral("FolderIcons: %1 failed for %2: %3").arg(what, folder, reason));
 }
 
-// The folder's absolute path when it is a real directory (not a symbolic link); else logs why not.
 QString absoluteFolderPath(const QString& path)
 {
     return QDir::cleanPath(QDir::isAbsolutePath(path) ? path : QDir::current().absoluteFilePath(path));
 }
 
-Result<QString> acceptedFolder(const QString& path, const char* operation)
+// A folder about to be changed, opened once (a symbolic link or anything but a directory is refused) and
+// locked against other changes of its icon, by this process or any other.
+struct LockedFolder {
+    DirectoryHandle directory;
+    FolderIconStore::FolderLock lock;
+    const QString& path() const { return directory.path(); }
+};
+
+Result<LockedFolder> lockedFolder(const QString& path, const char* operation)
 {
     const QString folder = absoluteFolderPath(path);
-    struct stat info {};
-    QString reason;
-    if (lstat(encodeLocalPath(folder).constData(), &info) != 0)
-        reason = QString::fromUtf8(std::strerror(errno));
-    else if (S_ISLNK(info.st_mode))
-        reason = QStringLiteral("it is a symbolic link");
-    else if (!S_ISDIR(info.st_mode))
-        reason = QStringLiteral("it is not a folder");
-    if (reason.isEmpty())
-        return folder;
-    logFailure(QLatin1String(operation), folder, reason);
-    return Result<QString>::failure(reason);
+    const auto refused = [&](const QString& reason) {
+        logFailure(QLatin1String(operation), folder, reason);
+        return Result<LockedFolder>::failure(reason);
+    };
+    Result<FolderIconStore::FolderLock> lock = FolderIconStore::lockFolder(folder);
+    if (!lock)
+        return refused(lock.error());
+    Result<DirectoryHandle> opened = DirectoryHandle::open(folder, DirectoryHandle::LastLink::refuse);
+    if (!opened)
+        return refused(opened.error());
+    return LockedFolder{std::move(opened).value(), std::move(lock).value()};
 }
 
 // Sets the folder's times to their own values: the change of its status time is what makes open file-manager
 // windows reload the folder's icon. A failure only costs the refresh (said unless `quietly`).
-void nudge(const QString& folder, bool quietly = false)
+void nudge(const DirectoryHandle& folder, bool quietly = false)
 {
-    const QByteArray path = encodeLocalPath(folder);
-    struct stat info {};
-    const timespec* times = nullptr;
-    timespec own[2];
-    if (stat(path.constData(), &info) == 0) {
-        own[0] = info.st_atim;
-        own[1] = info.st_mtim;
-        times = own;
-    }
-    if ((!times || utimensat(AT_FDCWD, path.constData(), times, AT_SYMLINK_NOFOLLOW) != 0) && !quietly)
-        logFailure(QStringLiteral("refresh"), folder, QString::fromUtf8(std::strerror(errno)));
+    if (const Result<void> touched = folder.touch(); !touched && !quietly)
+        logFailure(QStringLiteral("refresh"), folder.path(), touched.error());
 }
 
 // Decoded icons of the store. Its files are named by their content, so an entry never goes stale; a set puts
@@ -168,9 +160,9 @@ bool gvfsAvailable()
     return false;
 }
 
-FolderIconEntries readEntries(const QString& folder)
+FolderIconEntries readEntries(const DirectoryHandle& folder)
 {
-    return {gvfsAvailable() ? GvfsMetadata::customIcon(folder) : QString(), DirectoryFile::icon(folder)};
+    return {gvfsAvailable() ? GvfsMetadata::customIcon(folder.path()) : QString(), DirectoryFile::icon(folder)};
 }
 
 // The files the folder's icon entries point at; the folder's other stored files are no longer needed. A file
@@ -181,9 +173,17 @@ QStringList referencedFiles(const FolderIconEntries& entries)
     return {fileOfUri(entries.gvfs), entries.directory};
 }
 
-QStringList referencedFiles(const QString& folder)
+bool showsIn(const FolderIconEntries& entries, const QString& storedFile)
 {
-    return referencedFiles(readEntries(folder));
+    return entries.directory == storedFile && (!gvfsAvailable() || entries.gvfs == uriOf(storedFile)) &&
+           QFileInfo(storedFile).isFile();
+}
+
+// Deletes the folder's stored files that no entry names now. Under the folder's lock: no other process can
+// point an entry at a file between the read and the deletion.
+void removeUnreferencedFiles(const LockedFolder& folder)
+{
+    FolderIconStore::removeFilesExcept(folder.path(), referencedFiles(readEntries(folder.directory)));
 }
 
 Result<void> setGvfsEntry(const QString& folder, const QString& uri)
@@ -191,25 +191,27 @@ Result<void> setGvfsEntry(const QString& folder, const QString& uri)
     return uri.isEmpty() ? GvfsMetadata::unsetCustomIcon(folder) : GvfsMetadata::setCustomIcon(folder, uri);
 }
 
-Result<void> setDirectoryEntry(const QString& folder, const QString& icon)
+Result<void> setDirectoryEntry(const DirectoryHandle& folder, const QString& icon)
 {
     return icon.isEmpty() ? DirectoryFile::removeIcon(folder) : DirectoryFile::setIcon(folder, icon);
 }
 
-// Points the places that differ from `entries` at them again; true when every place now names them.
-bool putBack(const QString& folder, const FolderIconEntries& entries)
+// Points the places that differ from `entries` at them again; true when every place now names them. Only the
+// places that name `only` are put back when it is given.
+bool putBack(const DirectoryHandle& folder, const FolderIconEntries& entries, const QString& only = {})
 {
     const FolderIconEntries now = readEntries(folder);
+    const QString onlyUri = only.isEmpty() ? QString() : uriOf(only);
     bool all = true;
-    if (gvfsAvailable() && now.gvfs != entries.gvfs) {
-        if (const Result<void> put = setGvfsEntry(folder, entries.gvfs); !put) {
-            logFailure(QStringLiteral("putting the gvfs metadata back"), folder, put.error());
+    if (gvfsAvailable() && now.gvfs != entries.gvfs && (only.isEmpty() || now.gvfs == onlyUri)) {
+        if (const Result<void> put = setGvfsEntry(folder.path(), entries.gvfs); !put) {
+            logFailure(QStringLiteral("putting the gvfs metadata back"), folder.path(), put.error());
             all = false;
         }
     }
-    if (now.directory != entries.directory) {
+    if (now.directory != entries.directory && (only.isEmpty() || now.directory == only)) {
         if (const Result<void> put = setDirectoryEntry(folder, entries.directory); !put) {
-            logFailure(QStringLiteral("putting .directory back"), folder, put.error());
+            logFailure(QStringLiteral("putting .directory back"), folder.path(), put.error());
             all = false;
         }
     }
@@ -219,14 +221,13 @@ bool putBack(const QString& folder, const FolderIconEntries& entries)
 } // namespace
 
 struct FolderIcons::Change::State {
-    std::unique_lock<std::mutex> lock;
+    std::optional<LockedFolder> locked; // until the change is committed or taken back
     QString folder;
     QImage image;
     QByteArray png;
     QString stored;
     FolderIconEntries previous;
     QString missing;
-    bool settled = false; // committed or taken back
 };
 
 FolderIcons::Change::Change(std::unique_ptr<State> state)
@@ -274,66 +275,67 @@ Result<void> FolderIcons::Change::apply()
     }
     storedImages().insert(state.stored, state.image);
     const bool gvfsHere = gvfsAvailable();
+    const DirectoryHandle& directory = state.locked->directory;
     // The .directory file is written while the metadata service answers: both only name the synced file.
-    std::future<Result<void>> writingDirectory =
-        std::async(std::launch::async, [&state] { return DirectoryFile::setIcon(state.folder, state.stored); });
+    std::future<Result<void>> writingDirectory = std::async(
+        std::launch::async, [&directory, &state] { return DirectoryFile::setIcon(directory, state.stored); });
     const Result<void> gvfs =
         gvfsHere ? GvfsMetadata::setCustomIcon(folder, uriOf(state.stored)) : Result<void>::success();
-    const Result<void> directory = writingDirectory.get();
+    const Result<void> directoryWritten = writingDirectory.get();
     if (!gvfs)
         logFailure(QStringLiteral("gvfs metadata"), folder, gvfs.error());
-    if (!directory)
-        logFailure(QStringLiteral(".directory"), folder, directory.error());
-    if (gvfs && directory) {
+    if (!directoryWritten)
+        logFailure(QStringLiteral(".directory"), folder, directoryWritten.error());
+    if (gvfs && directoryWritten) {
         state.missing = gvfsHere ? QString() : GvfsMetadata::unavailableReason();
         return Result<void>::success();
     }
     undo();
-    return Result<void>::failure(directory ? gvfs.error() : directory.error());
+    return Result<void>::failure(directoryWritten ? gvfs.error() : directoryWritten.error());
 }
 
 void FolderIcons::Change::commit()
 {
     State& state = *state_;
-    if (state.settled)
+    if (!state.locked)
         return;
-    state.settled = true;
     // Every place names the new file (a place this session lacks cannot be read, and names nothing here).
     FolderIconStore::removeFilesExcept(state.folder, {state.stored});
-    nudge(state.folder);
-    state.lock.unlock();
+    nudge(state.locked->directory);
+    state.locked.reset();
 }
 
 void FolderIcons::Change::undo()
 {
     State& state = *state_;
-    if (state.settled)
+    if (!state.locked)
         return;
-    state.settled = true;
-    const bool changed = readEntries(state.folder) != state.previous;
-    putBack(state.folder, state.previous);
-    FolderIconStore::removeFilesExcept(state.folder, referencedFiles(state.folder));
+    const DirectoryHandle& directory = state.locked->directory;
+    const bool changed = readEntries(directory) != state.previous;
+    putBack(directory, state.previous);
+    removeUnreferencedFiles(*state.locked);
     if (changed)
-        nudge(state.folder, true); // a folder that refused a write mostly refuses this too
-    state.lock.unlock();
+        nudge(directory, true); // a folder that refused a write mostly refuses this too
+    state.locked.reset();
 }
 
 Result<FolderIcons::Change> FolderIcons::change(const QImage& image, const QByteArray& png, const QString& folderPath)
 {
-    const Result<QString> folder = acceptedFolder(folderPath, "setting the icon");
-    if (!folder)
-        return Result<Change>::failure(folder.error());
     if (png.isEmpty()) {
-        logFailure(QStringLiteral("encoding the icon"), *folder, QStringLiteral("the image cannot be written as PNG"));
+        const QString folder = absoluteFolderPath(folderPath);
+        logFailure(QStringLiteral("encoding the icon"), folder, QStringLiteral("the image cannot be written as PNG"));
         return Result<Change>::failure(QStringLiteral("its icon cannot be written as PNG"));
     }
+    Result<LockedFolder> locked = lockedFolder(folderPath, "setting the icon");
+    if (!locked)
+        return Result<Change>::failure(locked.error());
     auto state = std::make_unique<Change::State>();
-    state->lock = std::unique_lock(changeMutex());
-    state->folder = *folder;
-    state->previous = readEntries(*folder);
+    state->locked.emplace(std::move(locked).value());
+    state->folder = state->locked->path();
+    state->previous = readEntries(state->locked->directory);
     state->image = image;
     state->png = png;
-    state->stored = FolderIconStore::filePath(*folder, png);
+    state->stored = FolderIconStore::filePath(state->folder, png);
     return Change(std::move(state));
 }
 
@@ -360,54 +362,83 @@ Result<void> FolderIcons::setIcon(const QImage& image, const QByteArray& png, co
 
 Result<void> FolderIcons::restore(const QString& folderPath, const FolderIconEntries& entries)
 {
-    const Result<QString> folder = acceptedFolder(folderPath, "restoring the icon");
+    const Result<LockedFolder> folder = lockedFolder(folderPath, "restoring the icon");
     if (!folder)
         return Result<void>::failure(folder.error());
-    std::lock_guard lock(changeMutex());
-    const bool changed = readEntries(*folder) != entries;
-    const bool all = putBack(*folder, entries);
-    FolderIconStore::removeFilesExcept(*folder, referencedFiles(*folder));
+    const bool changed = readEntries(folder->directory) != entries;
+    const bool all = putBack(folder->directory, entries);
+    removeUnreferencedFiles(*folder);
     if (changed)
-        nudge(*folder);
+        nudge(folder->directory);
     return all ? Result<void>::success() : Result<void>::failure(QStringLiteral("its icon could not be put back"));
+}
+
+Result<FolderIcons::Settled> FolderIcons::settle(const QString& folderPath, const QString& storedFile,
+                                                 const FolderIconEntries& previous, bool mayTakeBack,
+                                                 const std::function<bool()>& attributeHoldsStyle)
+{
+    const Result<LockedFolder> folder = lockedFolder(folderPath, "settling the icon");
+    if (!folder)
+        return Result<Settled>::failure(folder.error());
+    const FolderIconEntries now = readEntries(folder->directory);
+    if (showsIn(now, storedFile) && attributeHoldsStyle())
+        return Settled::kept;
+    const bool named = now.directory == storedFile || (!now.gvfs.isEmpty() && now.gvfs == uriOf(storedFile));
+    Settled settled = Settled::leftAlone;
+    if (mayTakeBack && named) {
+        if (!putBack(folder->directory, previous, storedFile))
+            return Result<Settled>::failure(QStringLiteral("its icon could not be put back"));
+        nudge(folder->directory);
+        settled = Settled::putBack;
+    }
+    removeUnreferencedFiles(*folder);
+    return settled;
 }
 
 bool FolderIcons::shows(const QString& folderPath, const QString& storedFile)
 {
-    const FolderIconEntries now = entries(folderPath);
-    return now.directory == storedFile && (!gvfsAvailable() || now.gvfs == uriOf(storedFile)) &&
-           QFileInfo(storedFile).isFile();
+    return showsIn(entries(folderPath), storedFile);
 }
 
 FolderIconEntries FolderIcons::entries(const QString& folderPath)
 {
-    return readEntries(absoluteFolderPath(folderPath));
+    const QString folder = absoluteFolderPath(folderPath);
+    const Result<DirectoryHandle> opened = DirectoryHandle::open(folder, DirectoryHandle::LastLink::follow);
+    if (!opened)
+        return {gvfsAvailable() ? GvfsMetadata::customIcon(folder) : QString(), QString()};
+    return readEntries(*opened);
 }
 
 bool FolderIcons::removeIcon(const QString& folderPath)
 {
-    const Result<QString> folder = acceptedFolder(folderPath, "removing the icon");
+    const Result<LockedFolder> folder = lockedFolder(folderPath, "removing the icon");
     if (!folder)
         return false;
-    std::lock_guard lock(changeMutex());
-    const Result<void> gvfs = GvfsMetadata::unsetCustomIcon(*folder);
+    const Result<void> gvfs = GvfsMetadata::unsetCustomIcon(folder->path());
     if (!gvfs)
-        logFailure(QStringLiteral("gvfs metadata"), *folder, gvfs.error());
-    const Result<void> directory = DirectoryFile::removeIcon(*folder);
+        logFailure(QStringLiteral("gvfs metadata"), folder->path(), gvfs.error());
+    const Result<void> directory = DirectoryFile::removeIcon(folder->directory);
     if (!directory)
-        logFailure(QStringLiteral(".directory"), *folder, directory.error());
-    FolderIconStore::removeFilesExcept(*folder, referencedFiles(*folder));
+        logFailure(QStringLiteral(".directory"), folder->path(), directory.error());
+    removeUnreferencedFiles(*folder);
     const bool removed = gvfs || directory;
     if (removed)
-        nudge(*folder);
+        nudge(folder->directory);
     return removed;
 }
 
 void FolderIcons::discardUnusedIcons(const QString& folderPath)
 {
+    // A folder that went away takes its stored files with it only when it is locked: nothing can name them.
     const QString folder = absoluteFolderPath(folderPath);
-    std::lock_guard lock(changeMutex());
-    FolderIconStore::removeFilesExcept(folder, referencedFiles(folder));
+    Result<FolderIconStore::FolderLock> lock = FolderIconStore::lockFolder(folder);
+    if (!lock)
+        return;
+    const Result<DirectoryHandle> opened = DirectoryHandle::open(folder, DirectoryHandle::LastLink::refuse);
+    const FolderIconEntries now =
+        opened ? readEntries(*opened)
+               : FolderIconEntries{gvfsAvailable() ? GvfsMetadata::customIcon(folder) : QString(), {}};
+    FolderIconStore::removeFilesExcept(folder, referencedFiles(now));
 }
 
 void FolderIcons::prepare(const QString& folderPath)

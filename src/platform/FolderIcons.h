@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace pigmo {
@@ -23,6 +24,11 @@ struct FolderIconEntries {
 // FolderIconStore, points both places at it, deletes the folder's previous PNG and touches the folder's
 // times with their own values so that open windows refresh. Removing undoes all of it.
 //
+// Every change of a folder's icon holds the folder's lock in the icon store (`FolderIconStore::lockFolder`)
+// from the read of its entries to the end, so changes of one folder by several threads or processes never
+// interleave, and no file an entry names is ever deleted. The folder is opened once per change, refusing a
+// symbolic link, and its .directory is read and written through that descriptor (see DirectoryFile).
+//
 // A set takes effect in every place or in none: when one place refuses, the other is put back as it was and
 // the new PNG deleted. The one exception is a place this session lacks as a whole (the gvfs key without a
 // session bus, see `GvfsMetadata::unavailableReason`): the icon is then set in the other place, and the set
@@ -31,8 +37,8 @@ struct FolderIconEntries {
 class FolderIcons {
 public:
     // One set of a folder's icon, made in steps so that the caller can write what goes with it (the
-    // folder's attribute) and have the icon taken back when that fails. Other changes of any folder's icon
-    // wait until it is committed or taken back. Taken back when destroyed uncommitted.
+    // folder's attribute) and have the icon taken back when that fails. Other changes of the same folder's
+    // icon wait until it is committed or taken back. Taken back when destroyed uncommitted.
     class Change {
     public:
         Change(Change&&) noexcept;
@@ -72,6 +78,16 @@ public:
     // has it) and deletes the folder's stored files they do not name. Used to take back a set that a killed
     // process left unfinished.
     static Result<void> restore(const QString& folderPath, const FolderIconEntries& entries);
+    // How a change that a killed process left was settled.
+    enum class Settled { kept, putBack, leftAlone };
+    // Settles one change a killed process began (`storedFile`, the entries it found), under the folder's lock:
+    // kept when every place names `storedFile` and `attributeHoldsStyle` (asked under the lock) says the
+    // folder's attribute holds its style; otherwise, with `mayTakeBack`, the places that still name
+    // `storedFile` get `previous` back (`putBack`); a place that names anything else was changed since and is
+    // left alone. The folder's stored files no place names are deleted.
+    static Result<Settled> settle(const QString& folderPath, const QString& storedFile,
+                                  const FolderIconEntries& previous, bool mayTakeBack,
+                                  const std::function<bool()>& attributeHoldsStyle);
     // Whether every place this session has names `storedFile`, and the file is there.
     static bool shows(const QString& folderPath, const QString& storedFile);
     // The folder's entries as they are now (the gvfs key empty when this session lacks it).

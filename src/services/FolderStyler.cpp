@@ -470,25 +470,40 @@ void FolderStyler::settleLeftJournals()
     });
 }
 
-// An intent that ended styled is recorded; one without an end (the folder being written when its process
-// was killed) is recorded when the folder carries its style and icon, and put back otherwise.
+namespace {
+
+// Whether the folder's attribute holds `style`: as written, or absent for a style with a picture of its own
+// that the file system's attribute space cannot hold (it is then kept in the history only).
+bool attributeHolds(const ExtendedAttributesManager& attributes, const QString& path, const ColorizationData& style)
+{
+    const std::optional<ColorizationData> stored = attributes.storedSettings(path);
+    return stored ? *stored == style : style.icon && style.icon->imageData;
+}
+
+} // namespace
+
+// What a killed run left is settled folder by folder under the folder's lock, and only where the folder still
+// shows that run's work: a folder whose icon entries name the intent's PNG and whose attribute holds its style
+// is recorded; one whose intent has no end (it was being written when the run was killed) has the places that
+// name that PNG put back as they were. A folder restyled since (by this program, another process or another
+// program) names another icon and is left as it is, and not recorded from the journal.
 std::shared_ptr<FolderStyler::Settlement> FolderStyler::settle(std::vector<StylingJournal::Left> left) const
 {
     auto settlement = std::make_shared<Settlement>();
     for (const StylingJournal::Left& journal : left) {
         for (const StylingJournal::Intent& intent : journal.contents().intents) {
-            const QString& path = intent.entry.folderPath;
             if (intent.outcome == StylingJournal::Outcome::undone)
                 continue;
-            if (intent.outcome == StylingJournal::Outcome::styled ||
-                (attributes_.storedSettings(path) == intent.entry.data && FolderIcons::shows(path, intent.icon))) {
+            const QString& path = intent.entry.folderPath;
+            const bool ended = intent.outcome.has_value();
+            const Result<FolderIcons::Settled> settled = FolderIcons::settle(
+                path, intent.icon, {intent.previousGvfsIcon, intent.previousDirectoryIcon}, !ended,
+                [this, &path, &intent] { return attributeHolds(attributes_, path, intent.entry.data); });
+            if (!settled)
+                log::warning(QStringLiteral("Left %1 as it is: %2").arg(path, settled.error()));
+            else if (*settled == FolderIcons::Settled::kept)
                 settlement->styled.append(intent.entry);
-                continue;
-            }
-            // Also deletes the PNG stored for it; a folder drawn ahead but never written shows no change.
-            const FolderIconEntries previous{intent.previousGvfsIcon, intent.previousDirectoryIcon};
-            const bool changed = FolderIcons::entries(path) != previous;
-            if (FolderIcons::restore(path, previous) && changed)
+            else if (*settled == FolderIcons::Settled::putBack)
                 ++settlement->putBack;
         }
     }

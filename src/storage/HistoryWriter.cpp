@@ -2,6 +2,7 @@
 
 #include "base/Log.h"
 #include "storage/ColorizationHistoryStore.h"
+#include "storage/ExtendedAttributesManager.h"
 
 namespace pigmo {
 namespace {
@@ -206,11 +207,36 @@ Result<void> HistoryWriter::writeOwnStyles(const StylesText& text, std::unique_p
     return written;
 }
 
-// The file's styles as read, with the unsaved changes made over them; the store's current styles are these
-// (and what it changed since) once it takes them in.
+namespace {
+
+// This process's changes that the folders still show. Another process may have restyled a folder after this one
+// did and written its record first: the folder's attribute then holds the other's style, which the file has,
+// and that later change stays. (Both styled the folder under its lock, so its attribute is the last change.)
+HistoryWriter::StyleChanges changesStillShown(const HistoryWriter::StyleChanges& changes, const DecodedStyles& onDisk)
+{
+    HistoryWriter::StyleChanges shown;
+    const ExtendedAttributesManager attributes;
+    for (auto it = changes.cbegin(); it != changes.cend(); ++it) {
+        const QString& folder = it.key();
+        std::optional<ColorizationData> theirs;
+        if (const auto decoded = onDisk.styles.constFind(folder); decoded != onDisk.styles.cend())
+            theirs = *decoded;
+        else if (const auto text = onDisk.members.constFind(folder); text != onDisk.members.cend())
+            theirs = decodeMember(folder, *text);
+        if (theirs && *it != theirs && attributes.storedSettings(folder) == theirs)
+            continue;
+        shown.insert(folder, *it);
+    }
+    return shown;
+}
+
+} // namespace
+
+// The file's styles as read, with the unsaved changes the folders still show made over them; the store's
+// current styles are these (and what it changed since) once it takes them in.
 Result<void> HistoryWriter::writeMergedStyles(DecodedStyles merged)
 {
-    applyStyleChanges(unsavedStyles_, merged.styles, merged.members);
+    applyStyleChanges(changesStillShown(unsavedStyles_, merged), merged.styles, merged.members);
     const Result<StylesText> text = encodeStyles(merged.styles, merged.members);
     if (!text)
         return Result<void>::failure(text.error());

@@ -183,6 +183,24 @@ protected:
         return {};
     }
 
+    // Empty when the folder is styled and consistent although several processes styled it: its icon in both
+    // places naming one stored file that exists, and its record in folder_styles.json equal to its attribute.
+    static QString styledConsistently(const QString& path, const QJsonObject& styles)
+    {
+        const QJsonObject style = attribute(path);
+        const QString directory = DirectoryFile::icon(path);
+        if (style.isEmpty())
+            return QStringLiteral("no attribute");
+        if (directory.isEmpty() ||
+            GvfsMetadata::customIcon(path) != QUrl::fromLocalFile(directory).toString(QUrl::FullyEncoded))
+            return QStringLiteral("the places name different icons");
+        if (!QFileInfo(directory).isFile())
+            return QStringLiteral("its icon names a deleted file");
+        if (styles.value(path).toObject() != style)
+            return QStringLiteral("its record differs from its attribute");
+        return {};
+    }
+
     QTemporaryDir root;
     QString work;
     QProcessEnvironment environment;
@@ -481,8 +499,7 @@ TEST_F(ProgramTest, SmartReportsFoldersThatRefuseWritesWithTheRealErrorAndLeaves
         refusing += {locked, sealed};
         expected[locked] =
             refusedBy(locked, QStringLiteral("cannot write %1/.directory: Permission denied").arg(locked));
-        expected[sealed] =
-            refusedBy(sealed, QStringLiteral("cannot read %1/.directory: Permission denied").arg(sealed));
+        expected[sealed] = refusedBy(sealed, QStringLiteral("Permission denied")); // it cannot even be opened
     } else {
         std::cout << "[ INFO     ] the folders of another user are left out: privileges cannot be dropped here\n";
     }
@@ -635,6 +652,63 @@ TEST_F(ProgramTest, TwoSmartRunsAtOnceKeepEachOthersHistory)
                   QStringLiteral("/io.velmar.pigmo2/history_log.json"));
         ASSERT_TRUE(log.open(QIODevice::ReadOnly));
         EXPECT_EQ(QJsonDocument::fromJson(log.readAll()).array().size(), styledSoFar.size());
+    }
+}
+
+// Four runs with nothing to meet (a cron job without a runtime directory) style the same folders at once: each
+// folder ends with one icon that exists in both places and a record equal to its attribute.
+TEST_F(ProgramTest, FourSmartRunsOnTheSameFoldersLeaveEachFolderConsistent)
+{
+    withoutDisplay();
+    environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    constexpr int rounds = 3;
+    constexpr int folders = 60;
+    for (int round = 0; round < rounds; ++round) {
+        QStringList paths;
+        for (int n = 0; n < folders; ++n)
+            paths.append(makeFolder(QStringLiteral("round %1/Project %2").arg(round).arg(n)));
+        QProcess runs[4];
+        for (QProcess& run : runs)
+            start(run, QStringList{"--smart"} + paths);
+        for (QProcess& run : runs) {
+            ASSERT_TRUE(run.waitForFinished(120'000));
+            EXPECT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+        }
+        const QJsonObject styles = currentStyles();
+        for (const QString& path : std::as_const(paths))
+            EXPECT_EQ(styledConsistently(path, styles).toStdString(), "") << path.toStdString();
+    }
+}
+
+// A run killed while another styles the same folders is settled by the next start without undoing the
+// survivor's newer work: every folder keeps an icon that exists and a record equal to its attribute.
+TEST_F(ProgramTest, SettlingAKilledRunLeavesTheSurvivorsNewerWork)
+{
+    withoutDisplay();
+    environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    const unsigned seed = std::random_device{}();
+    std::cout << "[ INFO     ] kill times drawn with seed " << seed << "\n";
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> killAfterMs(100, 1500);
+    for (int round = 0; round < 3; ++round) {
+        QStringList paths;
+        for (int n = 0; n < 80; ++n)
+            paths.append(makeFolder(QStringLiteral("killed %1/Music %2").arg(round).arg(n)));
+        QProcess killed;
+        QProcess survivor;
+        start(killed, QStringList{"--smart"} + paths);
+        start(survivor, QStringList{"--smart"} + paths);
+        std::this_thread::sleep_for(std::chrono::milliseconds(killAfterMs(random))); // the moment of the kill
+        ::kill(static_cast<pid_t>(killed.processId()), SIGKILL);
+        ASSERT_TRUE(killed.waitForFinished(10'000));
+        ASSERT_TRUE(survivor.waitForFinished(120'000));
+        EXPECT_EQ(survivor.exitCode(), 0) << survivor.readAllStandardError().toStdString();
+
+        const Finished settling = run({"--smart", makeFolder(QStringLiteral("killed %1/Next").arg(round))});
+        EXPECT_EQ(settling.exitCode, 0) << settling.err.toStdString();
+        const QJsonObject styles = currentStyles();
+        for (const QString& path : std::as_const(paths))
+            EXPECT_EQ(styledConsistently(path, styles).toStdString(), "") << path.toStdString() << " round " << round;
     }
 }
 

@@ -6,7 +6,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <optional>
 #include <thread>
+
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace pigmo;
@@ -150,3 +154,32 @@ TEST(FolderIconStoreTest, UnwritableStoreFails)
 }
 
 } // namespace
+
+// One folder's lock is held by one taker at a time, also within a process; another folder's lock file is
+// another, and a lock file that is not this user's regular file is refused at once, saying what to remove.
+TEST(FolderIconStoreTest, AFolderLockExcludesOtherTakersAndRefusesALockFileItCannotTrust)
+{
+    using namespace std::chrono_literals;
+    const QString folder = QStringLiteral("/home/u/Locked");
+    std::optional<FolderIconStore::FolderLock> held(FolderIconStore::lockFolder(folder).value());
+    EXPECT_EQ(FolderIconStore::lockFolder(folder, 50ms).error(),
+              QStringLiteral("another process is changing its icon"));
+    held.reset();
+    EXPECT_TRUE(FolderIconStore::lockFolder(folder, 50ms));
+
+    const QDir store(FolderIconStore::directory());
+    const QStringList lockFiles = store.entryList({QStringLiteral(".lock-*")}, QDir::Files | QDir::Hidden);
+    ASSERT_EQ(lockFiles.size(), 1);
+    const QString lockFile = store.filePath(lockFiles.first());
+    ASSERT_TRUE(QFile::remove(lockFile));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(lockFile).constData(), 0600), 0);
+    const Result<FolderIconStore::FolderLock> refused = FolderIconStore::lockFolder(folder, 50ms);
+    EXPECT_EQ(refused.error(), QStringLiteral("%1 is not a regular file of this user (remove it)").arg(lockFile));
+    ASSERT_TRUE(QFile::remove(lockFile));
+    if (::geteuid() == 0) {
+        QFile(lockFile).open(QIODevice::WriteOnly);
+        ASSERT_EQ(::chown(QFile::encodeName(lockFile).constData(), 65534, 65534), 0);
+        EXPECT_FALSE(FolderIconStore::lockFolder(folder, 50ms)) << "another user's lock file";
+        ASSERT_TRUE(QFile::remove(lockFile));
+    }
+}

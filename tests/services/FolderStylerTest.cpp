@@ -368,6 +368,9 @@ TEST_F(FolderStylerTest, AJournalLeftByAKilledProcessIsSettledByTheNextStyler)
     const Folder halfWritten = folder("Half");         // no end, icon entries changed, no attribute
     const Folder undone = folder("Undone");            // ended undone
     const Folder recordedAlready = folder("Recorded"); // ended styled, record written
+    // Restyled by another process after the killed one wrote them, or while it was writing: left as they are.
+    const Folder restyledAfter = folder("Restyled after");   // ended styled
+    const Folder restyledDuring = folder("Restyled during"); // no end
     const auto stored = [](const Folder& folder, QColor color) {
         QImage picture = image();
         picture.fill(color);
@@ -397,12 +400,25 @@ TEST_F(FolderStylerTest, AJournalLeftByAKilledProcessIsSettledByTheNextStyler)
         killed.end(*undoneId, StylingJournal::Outcome::undone);
         ASSERT_TRUE(killed.begin(intent(attributeWritten, style(20), DirectoryFile::icon(attributeWritten.path()))));
         ASSERT_TRUE(services.attributes.writeSettings(style(20), attributeWritten.path()));
+        const auto restyledId = killed.begin(intent(restyledAfter, style(60), stored(restyledAfter, Qt::blue)));
+        ASSERT_TRUE(FolderIcons::setIcon(image(), restyledAfter.path()));
+        ASSERT_TRUE(services.attributes.writeSettings(style(60), restyledAfter.path()));
+        killed.end(*restyledId, StylingJournal::Outcome::styled);
+        ASSERT_TRUE(killed.begin(intent(restyledDuring, style(70), stored(restyledDuring, Qt::green))));
         const QString halfIcon = stored(halfWritten, Qt::yellow);
         ASSERT_TRUE(killed.begin(intent(halfWritten, style(30), halfIcon, halfBefore)));
         ASSERT_TRUE(DirectoryFile::setIcon(halfWritten.path(), halfIcon));
         ASSERT_TRUE(GvfsMetadata::setCustomIcon(halfWritten.path(), QUrl::fromLocalFile(halfIcon).toString()));
         ASSERT_EQ(journals().size(), 1);
     } // the process is gone: its lock with it, its file stays
+    QImage other = image();
+    other.fill(Qt::magenta);
+    for (const Folder& restyled : {restyledAfter, restyledDuring}) {
+        ASSERT_TRUE(FolderIcons::setIcon(other, restyled.path()));
+        ASSERT_TRUE(services.attributes.writeSettings(style(80), restyled.path()));
+    }
+    const FolderIconEntries restyledEntries[] = {FolderIcons::entries(restyledAfter.path()),
+                                                 FolderIcons::entries(restyledDuring.path())};
 
     FolderStyler next(services.executors, services.history, services.attributes, services.smartIcons);
     next.waitForIdle();
@@ -415,6 +431,14 @@ TEST_F(FolderStylerTest, AJournalLeftByAKilledProcessIsSettledByTheNextStyler)
     for (const Folder& once : {styled, attributeWritten, recordedAlready})
         EXPECT_EQ(logged(once), 1) << once.path().toStdString();
     EXPECT_EQ(FolderIcons::entries(halfWritten.path()), halfBefore) << "put back as it was";
+    EXPECT_EQ(FolderIcons::entries(restyledAfter.path()), restyledEntries[0]) << "the newer icon stays";
+    EXPECT_EQ(FolderIcons::entries(restyledDuring.path()), restyledEntries[1]) << "the newer icon stays";
+    for (const Folder& restyled : {restyledAfter, restyledDuring}) {
+        EXPECT_FALSE(styles.contains(restyled.path())) << "no record from the journal";
+        EXPECT_EQ(logged(restyled), 0);
+        EXPECT_EQ(attribute(restyled), style(80));
+        EXPECT_TRUE(QFileInfo(QUrl(FolderIcons::entries(restyled.path()).gvfs).toLocalFile()).isFile());
+    }
     EXPECT_FALSE(attribute(halfWritten));
     EXPECT_EQ(QDir(FolderIconStore::directory())
                   .entryList({FolderIconStore::fileName(halfWritten.path(), {}).left(17) + "*"}),

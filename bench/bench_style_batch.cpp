@@ -1,7 +1,8 @@
 // Styling many new folders at once through the real path of a smart request: one batch of the painter
 // (sibling scans, glyph, render, icon, attribute on its worker; history recorded on this thread, written
 // once per batch). Targets: at most 6 ms a folder in a batch of 100 or 1,000 new folders in one parent,
-// growing linearly; ten folders with a 10,000-entry history at most 1.2 times ten with an empty one.
+// growing linearly; ten folders with a 10,000-entry history at most 1.2 times ten with an empty one; folders
+// gone before their turn well under a millisecond each.
 // Run it under a session bus (dbus-run-session) so the gvfs metadata is set as in real use.
 //
 // Compare the two histories with their repetitions interleaved, so that both meet the same moments of a
@@ -27,6 +28,7 @@
 #include <QTemporaryDir>
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -92,16 +94,25 @@ void writeHistory(const QString& directory, int count)
     writeSynced(directory + u'/' + ColorizationHistoryStore::stylesFileName, encoded[count].styles);
 }
 
-// New folders in a fresh parent, named as people name them.
-QList<Folder> makeFolders(const QString& parent, int count)
+// New folders in a fresh parent, named as people name them; with `made` false, only their names (folders gone
+// before their turn).
+QList<Folder> makeFolders(const QString& parent, int count, bool made = true)
 {
     QList<Folder> folders;
     for (int n = 0; n < count; ++n) {
         const QString path = parent + QStringLiteral("/%1 %2").arg(folderNames[n % folderNames.size()]).arg(n);
-        QDir().mkdir(path);
+        if (made)
+            QDir().mkdir(path);
         folders.append(Folder::unchecked(path));
     }
     return folders;
+}
+
+// Milliseconds a folder, from the wall time of batches of `count`.
+benchmark::Counter perFolder(int count)
+{
+    return benchmark::Counter(double(count) / 1000.0,
+                              benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 // CPU time of this process so far (all threads, user and system), in milliseconds.
@@ -155,11 +166,27 @@ void BM_StyleBatchInOneParent(benchmark::State& state)
         state.ResumeTiming();
         styleBatch(services, store, folders, cpuMs);
     }
-    state.counters["ms_per_folder"] = benchmark::Counter(
-        double(count) / 1000.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["ms_per_folder"] = perFolder(count);
     state.counters["cpu_ms_per_folder"] = cpuMs / double(state.iterations()) / double(count);
 }
 BENCHMARK(BM_StyleBatchInOneParent)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A forwarded request of N folders that went away before their turn (deleted, on a mount that is gone): each
+// fails at once, with no proposal, drawing, journal line or stored icon. Target: well under a millisecond a
+// folder, so that the requests queued behind such a request are not kept waiting.
+void BM_StyleBatchOfMissingFolders(benchmark::State& state)
+{
+    test::CoreServices services;
+    prepareIndex(services);
+    const int count = int(state.range(0));
+    double cpuMs = 0;
+    const QTemporaryDir parent(QDir::homePath() + QStringLiteral("/bench-missing-XXXXXX"));
+    const QList<Folder> folders = makeFolders(parent.path(), count, false);
+    for (auto _ : state)
+        styleBatch(services, *std::make_unique<ColorizationHistoryStore>(), folders, cpuMs);
+    state.counters["ms_per_folder"] = perFolder(count);
+}
+BENCHMARK(BM_StyleBatchOfMissingFolders)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Ten new folders, with a history of N entries in both files (loaded before the timing starts, as a
 // running program has it; the store and the folders go after it, as they came before it).

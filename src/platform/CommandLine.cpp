@@ -6,6 +6,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QIODevice>
+#include <QSet>
 #include <QtEndian>
 
 namespace pigmo {
@@ -21,20 +22,27 @@ CommandLineResult failure(QString message)
     return result;
 }
 
-// The existing local folders the arguments name, in order; with `subfolders`, each one's visible subfolders
-// in its place. The named folders that cannot be reached go to `unreachable`, in order.
+// The existing local folders the arguments name, in order, each once (a folder named twice, say by a link and
+// by its "file://localhost" URI, is one folder); with `subfolders`, each one's visible subfolders in its place.
+// The named folders that cannot be reached go to `unreachable`, in order.
 QStringList foldersOf(const QStringList& arguments, const QString& workingDirectory, bool subfolders,
                       QList<UnreachableFolder>& unreachable)
 {
     QStringList folders;
+    QSet<QString> named;
     for (const QString& argument : arguments) {
-        const FolderArgument named = Folder::examineArgument(argument, workingDirectory);
-        if (!named.unreachable.isEmpty())
-            unreachable.append({named.path, named.unreachable});
-        if (!named.folder)
+        const FolderArgument argumentFolder = Folder::examineArgument(argument, workingDirectory);
+        if (!argumentFolder.unreachable.isEmpty())
+            unreachable.append({argumentFolder.path, argumentFolder.unreachable});
+        if (!argumentFolder.folder)
             continue;
-        for (const Folder& each : subfolders ? named.folder->visibleSubfolders() : QList{*named.folder})
-            folders.append(each.path());
+        for (const Folder& each :
+             subfolders ? argumentFolder.folder->visibleSubfolders() : QList{*argumentFolder.folder}) {
+            if (!named.contains(each.path())) {
+                named.insert(each.path());
+                folders.append(each.path());
+            }
+        }
     }
     return folders;
 }

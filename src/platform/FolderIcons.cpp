@@ -409,6 +409,18 @@ FolderIconEntries FolderIcons::entries(const QString& folderPath)
     return readEntries(*opened);
 }
 
+Result<void> FolderIcons::reachable(const QString& folderPath)
+{
+    struct stat info {};
+    if (lstat(encodeLocalPath(absoluteFolderPath(folderPath)).constData(), &info) != 0)
+        return Result<void>::failure(QString::fromUtf8(std::strerror(errno)));
+    if (S_ISLNK(info.st_mode))
+        return Result<void>::failure(QStringLiteral("it is a symbolic link"));
+    if (!S_ISDIR(info.st_mode))
+        return Result<void>::failure(QStringLiteral("it is not a folder"));
+    return Result<void>::success();
+}
+
 bool FolderIcons::removeIcon(const QString& folderPath)
 {
     const Result<LockedFolder> folder = lockedFolder(folderPath, "removing the icon");

@@ -90,6 +90,9 @@ public:
                                   const std::function<bool()>& attributeHoldsStyle);
     // Whether every place this session has names `storedFile`, and the file is there.
     static bool shows(const QString& folderPath, const QString& storedFile);
+    // Why the folder cannot take an icon, from one look at the path (a missing folder, a symbolic link,
+    // anything but a directory); success when it may.
+    static Result<void> reachable(const QString& folderPath);
     // The folder's entries as they are now (the gvfs key empty when this session lacks it).
     static FolderIconEntries entries(const QString& folderPath);
     // Deletes the folder's files in FolderIconStore that neither place names: the PNGs stored ahead of a

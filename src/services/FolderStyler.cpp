@@ -163,6 +163,7 @@ QImage FolderStyler::shownIcon(const QString& folderPath)
 
 // A folder proposed ahead of the writes; `remembered` when its style counts for the folders after it.
 struct FolderStyler::Proposal {
+    QString unreachable; // why the folder cannot take an icon, found before anything was proposed
     ColorizationData style;
     SmartSiblingAnalysis::Batch::Replaced replaced;
     bool remembered = false;
@@ -239,6 +240,12 @@ void FolderStyler::proposeAhead(Pipeline& pipeline)
     while (pipeline.ahead.size() < std::size_t(drawingAhead) && pipeline.proposed < pipeline.folders.size()) {
         const QString& path = pipeline.folders[pipeline.proposed++].path();
         Proposal proposal;
+        // A folder that cannot take an icon fails at once, without a proposal, a drawing or a journal line.
+        if (const Result<void> reachable = FolderIcons::reachable(path); !reachable) {
+            proposal.unreachable = reachable.error();
+            pipeline.ahead.push_back(std::move(proposal));
+            continue;
+        }
         proposal.style =
             smart::proposeStyle(smartIcons_, *pipeline.scans, path, pipeline.logPrefix, pipeline.indexWait);
         if (proposal.style.isFinite()) {
@@ -266,7 +273,8 @@ FolderStyler::Outcome FolderStyler::styleNext(Pipeline& pipeline)
     Proposal proposal = std::move(pipeline.ahead.front());
     pipeline.ahead.pop_front();
     Outcome outcome = styleFromProposal(folder, proposal, pipeline.logPrefix);
-    if (!outcome.succeeded()) {
+    // The proposals after a folder that counted as a sibling but was not styled saw it styled: proposed again.
+    if (!outcome.succeeded() && proposal.remembered) {
         pipeline.dropProposals();
         pipeline.forget(proposal, folder);
     }
@@ -425,6 +433,11 @@ FolderStyler::Outcome FolderStyler::styleFromProposal(const Folder& folder, Prop
                                                       const QString& logPrefix)
 {
     const QString& path = folder.path();
+    if (!proposal.unreachable.isEmpty()) {
+        log::warning(logPrefix + QStringLiteral("❌ Failed to set icon on ") + path);
+        return failed(folder, Operation::styleByName,
+                      QStringLiteral("its icon could not be set: ") + proposal.unreachable);
+    }
     if (!proposal.style.isFinite()) {
         log::warning(logPrefix + QStringLiteral("Refused to style %1: the style holds a non-finite number.").arg(path));
         return failed(folder, Operation::styleByName, nonFinite());

@@ -55,7 +55,7 @@ TEST_F(CommandLineTest, VerboseGoesWithAnyRequestAndIsNotHandedOver)
     EXPECT_EQ(parse({QStringLiteral("--verbose")}).request, LaunchRequest{});
 }
 
-TEST_F(CommandLineTest, OpenAndSmartKeepOnlyExistingLocalFoldersInOrder)
+TEST_F(CommandLineTest, OpenAndSmartKeepOnlyExistingLocalFoldersInOrderEachOnce)
 {
     const QString file = dir.filePath(QStringLiteral("file.txt"));
     QFile(file).open(QIODevice::WriteOnly);
@@ -64,7 +64,7 @@ TEST_F(CommandLineTest, OpenAndSmartKeepOnlyExistingLocalFoldersInOrder)
                QStringLiteral("/missing"), QStringLiteral("sftp://host/dir"), a + QStringLiteral("/../a b/")});
     ASSERT_TRUE(open.request);
     EXPECT_EQ(open.request->action, Action::open);
-    EXPECT_EQ(open.request->folders, (QStringList{c, a, a}));
+    EXPECT_EQ(open.request->folders, (QStringList{c, a}));
 
     const CommandLineResult smart = parse({QStringLiteral("--smart"), a});
     EXPECT_EQ(smart.request->action, Action::smart);
@@ -239,4 +239,10 @@ TEST_F(CommandLineTest, ALinkToAFolderIsFollowedToThatFolder)
     const CommandLineResult smart = parse({QStringLiteral("--smart"), QStringLiteral("link")});
     ASSERT_TRUE(smart.request);
     EXPECT_EQ(smart.request->folders, QStringList{QFileInfo(a).canonicalFilePath()});
+
+    // The link and the folder's own URI, with the host a file manager may write, are one folder.
+    const QString uri = QStringLiteral("file://localhost") + QUrl::fromLocalFile(a).path(QUrl::FullyEncoded);
+    const CommandLineResult twice = parse({QStringLiteral("--smart"), QStringLiteral("link"), uri});
+    ASSERT_TRUE(twice.request);
+    EXPECT_EQ(twice.request->folders, QStringList{QFileInfo(a).canonicalFilePath()});
 }

@@ -146,7 +146,7 @@ Result<int> openLockFile(const QString& path)
     const int descriptor = ::open(QFile::encodeName(path).constData(),
                                   O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
     if (descriptor < 0)
-        return Result<int>::failure(QStringLiteral("cannot open %1: %2 (remove it)").arg(path, systemReason()));
+        return Result<int>::failure(QStringLiteral("cannot open %1: %2").arg(path, systemReason()));
     struct stat info {};
     if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
         ::close(descriptor);

@@ -213,6 +213,7 @@ void AppDelegate::onboardingDidComplete()
     mainWindow_->setContent(contentView_);
     mainWindow_->setContentSize(mainViewContentSize);
     mainWindow_->centre();
+    contentView_->focusFirstControl(); // the onboarding's focus went with it
     FolderWatcherService& watcher = services_.watcher();
     if (watcher.isEnabled() && services_.fullDiskAccess().hasFullDiskAccess())
         watcher.start();

@@ -6,6 +6,7 @@
 #include "base/Product.h"
 #include "platform/ProgramStart.h"
 #include "platform/SingleInstance.h"
+#include "ui/controls/AccessibleControls.h"
 
 #include <QApplication>
 
@@ -25,6 +26,7 @@ WindowProgram::WindowProgram(const LaunchRequest& request)
 
     QGuiApplication::setDesktopFileName(QLatin1String(product::identifier));
     QApplication::setStyle(QStringLiteral("Fusion")); // the light and dark palettes are drawn for it
+    ui::installAccessibleControls();                  // before any window can be read
 
     services_ = std::make_unique<AppServices>();
     delegate_ = std::make_unique<AppDelegate>(*services_);

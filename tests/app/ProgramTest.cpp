@@ -23,6 +23,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSettings>
 #include <QStandardPaths>
@@ -35,6 +36,7 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -1277,7 +1279,7 @@ TEST_F(ProgramWindowTest, EndsAtOnceWithADialogOpen)
         application = startShowing(program, QStringLiteral("push button"), QStringLiteral("Change 2 Icons"),
                                    {"--open", pair[0], pair[1]});
         ASSERT_TRUE(application);
-        ASSERT_TRUE(pressButton(*application, QStringLiteral("#2E89BE"))); // a preset colour: a change
+        ASSERT_TRUE(pressButton(*application, QStringLiteral("Blue, #2E89BE"))); // a preset colour: a change
         ASSERT_TRUE(pressButton(*application, QStringLiteral("Back")));
         ASSERT_TRUE(waitForShowing(*application, QStringLiteral("alert message"), QStringLiteral("Discard changes?")));
         end(*program, application, ending);
@@ -1389,21 +1391,24 @@ TEST_F(ProgramWindowTest, AScreenReaderReadsEverythingWhileTheWindowChanges)
         ASSERT_TRUE(step(button, page));
 
     // The folders removed one by one, down to the drop zone.
+    // Each remove button names its folder.
     const auto removeButtons = [&] {
         const QList<test::AtSpiElement> shown = atspi->showing(*application);
         return std::count_if(shown.cbegin(), shown.cend(), [&](const test::AtSpiElement& element) {
-            return element.role == button && element.name == QStringLiteral("Remove");
+            return element.role == button && element.name.startsWith(QStringLiteral("Remove "));
         });
     };
-    for (qsizetype left = folders.size(); left > 0; --left) {
-        ASSERT_TRUE(step(button, "Remove"));
+    qsizetype left = folders.size();
+    for (const char* remove : {"Remove Music", "Remove Invoices", "Remove Garden"}) {
+        ASSERT_TRUE(step(button, remove));
         ASSERT_TRUE(QTest::qWaitFor([&] { return removeButtons() == left - 1; }, showTimeoutMs));
+        --left;
     }
     ASSERT_TRUE(waitForShowing(*application, button, QStringLiteral("Select Folders")));
 
     // Folders opened, changed and dropped through the back button's question.
     handOver(QStringList{"--open"} + folders.mid(0, 2));
-    for (const char* name : {"#2E89BE", "Back", "Discard"})
+    for (const char* name : {"Blue, #2E89BE", "Back", "Discard"})
         ASSERT_TRUE(step(button, name));
     ASSERT_TRUE(waitForShowing(*application, button, QStringLiteral("Select Folders")));
     ASSERT_TRUE(readEverything(*program, *application));
@@ -1446,5 +1451,264 @@ TEST_F(ProgramWindowTest, TheTabsArePageTabsThatAScreenReaderPresses)
     ASSERT_TRUE(waitForSelectedTab(*application, QStringLiteral("History"), QStringLiteral("All changes")));
     ASSERT_TRUE(press(*application, QStringLiteral("page tab"), QStringLiteral("Current styles")));
     EXPECT_TRUE(waitForSelectedTab(*application, QStringLiteral("History"), QStringLiteral("Current styles")));
+    end(*program, application, Ending::sigterm);
+}
+
+namespace {
+
+// Asks every object of the program's tree for the children just past its last, as a screen reader does
+// whose child count is a moment old (a scroll bar hid since, a row went). False once the program is gone.
+bool askPastTheLastChildren(test::AtSpiClient& atspi, const QProcess& program, const test::AtSpiNode& application,
+                            int& asked)
+{
+    for (const test::AtSpiElement& element : atspi.walk(application)) {
+        const int count = atspi.childCount(element.node);
+        for (const int index : {count, count + 1, count + 5}) {
+            if (count >= 0)
+                (void)atspi.childAtIndex(element.node, index);
+            ++asked;
+        }
+        if (program.state() != QProcess::Running)
+            return false;
+    }
+    return program.state() == QProcess::Running;
+}
+
+} // namespace
+
+// No object of any page answers a child index past its last with a crash: the onboarding, the drop zone, the
+// editor on each tab, the settings and the history.
+TEST_F(ProgramWindowTest, NoPageCrashesWhenAskedForAChildPastItsLast)
+{
+    setOnboardingCompleted(false);
+    QProcess* program = nullptr;
+    std::optional<test::AtSpiNode> application =
+        startShowing(program, QStringLiteral("push button"), QStringLiteral("Get Started"));
+    ASSERT_TRUE(application);
+    int asked = 0;
+    const auto askAll = [&](const char* page) {
+        EXPECT_TRUE(askPastTheLastChildren(*atspi, *program, *application, asked))
+            << "the program crashed on " << page << ": " << program->readAllStandardError().toStdString();
+        return program->state() == QProcess::Running;
+    };
+    ASSERT_TRUE(askAll("the onboarding"));
+    end(*program, application, Ending::sigterm);
+
+    setOnboardingCompleted(true);
+    const QStringList folders = makeFolders(QStringLiteral("Garden"), 3);
+    application = startShowing(program, QStringLiteral("push button"), QStringLiteral("Select Folders"));
+    ASSERT_TRUE(application);
+    ASSERT_TRUE(askAll("the drop zone"));
+    handOver(QStringList{"--open"} + folders);
+    ASSERT_TRUE(waitForShowing(*application, QStringLiteral("push button"), QStringLiteral("Change 3 Icons")));
+    for (const char* tab : {"Color", "Icon", "Search", "Details"}) {
+        ASSERT_TRUE(press(*application, QStringLiteral("page tab"), QString::fromLatin1(tab)));
+        ASSERT_TRUE(askAll(tab));
+    }
+    for (const char* page : {"Settings", "History"}) {
+        ASSERT_TRUE(pressButton(*application, QString::fromLatin1(page)));
+        ASSERT_TRUE(askAll(page));
+    }
+    std::cout << "[ INFO     ] asked " << asked << " times for a child past the last\n";
+    end(*program, application, Ending::sigterm);
+}
+
+// Sixty folders handed over rename nothing that keeps its name: the name-change events a screen reader
+// receives stay in proportion to the folders (each row and its label named once, and the few texts that
+// change with them), and the reader is not kept busy for minutes.
+TEST_F(ProgramWindowTest, HandingOverSixtyFoldersSendsFewNameChanges)
+{
+    setOnboardingCompleted(true);
+    const QStringList folders = makeFolders(QStringLiteral("Album"), 60);
+    QProcess* program = nullptr;
+    const std::optional<test::AtSpiNode> application =
+        startShowing(program, QStringLiteral("push button"), QStringLiteral("Select Folders"));
+    ASSERT_TRUE(application);
+    ASSERT_TRUE(atspi->listen({"object:property-change:accessible-name"})) << atspi->lastError().toStdString();
+    int renames = 0;
+    QElapsedTimer sinceLast;
+    sinceLast.start();
+    const auto count = [&] {
+        for (const test::AtSpiEvent& event : atspi->takeEvents()) {
+            if (event.source.service == application->service && event.detail == QStringLiteral("accessible-name")) {
+                ++renames;
+                sinceLast.restart();
+            }
+        }
+    };
+    handOver(QStringList{"--open"} + folders);
+    ASSERT_TRUE(waitForShowing(*application, QStringLiteral("push button"), QStringLiteral("Change 60 Icons")));
+    // Until the window is done with the folders: no rename for a second.
+    sinceLast.restart();
+    (void)QTest::qWaitFor(
+        [&] {
+            count();
+            return sinceLast.elapsed() > 1000;
+        },
+        showTimeoutMs);
+    std::cout << "[ INFO     ] " << renames << " name changes for 60 folders\n";
+    EXPECT_GT(renames, 0) << "the rows are named as they come";
+    EXPECT_LT(renames, 1200);
+    end(*program, application, Ending::sigterm);
+}
+
+namespace {
+
+constexpr quint32 keyTab = 0xff09;
+constexpr quint32 keyRight = 0xff53;
+
+// What a screen reader follows while the keyboard moves: the object that took the focus last and the
+// notifications that appeared, as the bus's events tell them.
+class Listener {
+public:
+    explicit Listener(test::AtSpiClient& atspi)
+        : atspi_(atspi)
+    {
+    }
+
+    // Presses `keysym` and waits for the focus to move (or stay, said again); the focused object as
+    // "role: name", empty when no focus event came.
+    QString press(quint32 keysym)
+    {
+        focused_.reset();
+        if (!atspi_.pressKey(keysym))
+            return {};
+        // An event may come late from a step before: the object named must still have the focus.
+        (void)QTest::qWaitFor(
+            [&] {
+                take();
+                return focused_ && ((atspi_.states(*focused_) >> int(test::AtSpiState::focused)) & 1U);
+            },
+            5000);
+        // A list or tab list that takes the focus says next which of its items has it.
+        const QString role = focused_ ? atspi_.role(*focused_) : QString();
+        if (role == QStringLiteral("list") || role == QStringLiteral("page tab list")) {
+            const test::AtSpiNode list = *focused_;
+            (void)QTest::qWaitFor(
+                [&] {
+                    take();
+                    return focused_ != list;
+                },
+                2000);
+        }
+        return focused();
+    }
+    // Presses `keysym` until the focused object is `wanted` ("role: name"), at most `limit` times.
+    bool pressUntil(quint32 keysym, const QString& wanted, int limit = 80)
+    {
+        QStringList trail;
+        for (int n = 0; n < limit; ++n) {
+            trail.append(press(keysym));
+            if (trail.last() == wanted)
+                return true;
+        }
+        ADD_FAILURE() << "the focus never reached " << wanted.toStdString() << "; it went "
+                      << trail.join(QStringLiteral(" | ")).toStdString();
+        return false;
+    }
+    bool pressUntilRole(quint32 keysym, const QString& role, int limit = 80)
+    {
+        for (int n = 0; n < limit; ++n) {
+            if (press(keysym).startsWith(role + QStringLiteral(": ")))
+                return true;
+        }
+        ADD_FAILURE() << "the focus never reached a " << role.toStdString();
+        return false;
+    }
+    QString focused() const
+    {
+        return focused_ ? atspi_.role(*focused_) + QStringLiteral(": ") + atspi_.name(*focused_) : QString();
+    }
+    std::optional<test::AtSpiNode> focusedNode() const { return focused_; }
+    // Waits for a notification whose text `matches`; the text.
+    QString waitForSaid(const std::function<bool(const QString&)>& matches)
+    {
+        QString found;
+        (void)QTest::qWaitFor(
+            [&] {
+                take();
+                for (const QString& text : std::as_const(said_)) {
+                    if (matches(text))
+                        found = text;
+                }
+                return !found.isEmpty();
+            },
+            15'000);
+        if (found.isEmpty())
+            ADD_FAILURE() << "nothing such was said; said: " << said_.join(u'|').toStdString();
+        return found;
+    }
+    const QStringList& said() const { return said_; }
+
+private:
+    void take()
+    {
+        for (const test::AtSpiEvent& event : atspi_.takeEvents()) {
+            if (event.member != QStringLiteral("StateChanged") || event.detail1 != 1)
+                continue;
+            if (event.detail == QStringLiteral("focused"))
+                focused_ = event.source;
+            else if (event.detail == QStringLiteral("showing") &&
+                     atspi_.role(event.source) == QStringLiteral("notification"))
+                said_.append(atspi_.name(event.source));
+        }
+    }
+
+    test::AtSpiClient& atspi_;
+    std::optional<test::AtSpiNode> focused_;
+    QStringList said_;
+};
+
+} // namespace
+
+// With the keyboard alone, as a screen reader says each step: the icon tab, a search whose number of results
+// is said, a glyph found by its spoken name among them, the apply, and its result said.
+TEST_F(ProgramWindowTest, AKeyboardUserChoosesAGlyphByItsSpokenNameAndHearsTheResult)
+{
+    setOnboardingCompleted(true);
+    const QStringList folder = makeFolders(QStringLiteral("Songs"), 1);
+    QProcess* program = nullptr;
+    const std::optional<test::AtSpiNode> application = startShowing(
+        program, QStringLiteral("push button"), QStringLiteral("Change 1 Icon"), {"--open", folder.first()});
+    ASSERT_TRUE(application);
+    ASSERT_TRUE(atspi->listen({"object:state-changed:", "focus:"})) << atspi->lastError().toStdString();
+    Listener reader(*atspi);
+    // Keys reach the window once it is the active one.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QList<test::AtSpiElement> windows =
+                atspi->walk(*application, [](const test::AtSpiElement& element) { return element.depth == 0; });
+            return std::any_of(windows.cbegin(), windows.cend(), [](const test::AtSpiElement& element) {
+                return element.depth == 1 && element.has(test::AtSpiState::active);
+            });
+        },
+        showTimeoutMs));
+
+    ASSERT_TRUE(reader.pressUntil(keyTab, QStringLiteral("page tab: Color")));
+    ASSERT_EQ(reader.press(keyRight), QStringLiteral("page tab: Icon"));
+    ASSERT_TRUE(reader.pressUntil(keyTab, QStringLiteral("page tab: Suggested")));
+    ASSERT_EQ(reader.press(keyRight), QStringLiteral("page tab: Search"));
+    ASSERT_TRUE(reader.pressUntilRole(keyTab, QStringLiteral("text")));
+    for (const char letter : std::string("music"))
+        ASSERT_TRUE(atspi->pressKey(quint32(letter)));
+    const QRegularExpression results(QStringLiteral("^\\d+ results?$"));
+    EXPECT_FALSE(reader.waitForSaid([&](const QString& text) { return results.match(text).hasMatch(); }).isEmpty());
+
+    ASSERT_TRUE(reader.pressUntilRole(keyTab, QStringLiteral("list item")))
+        << "the grid, entered by Tab, has a current cell a screen reader reads";
+    ASSERT_TRUE(reader.pressUntil(keyRight, QStringLiteral("list item: guitar"), 40)) << "among the results";
+    ASSERT_TRUE(atspi->pressKey(keyReturn));
+    const std::optional<test::AtSpiNode> glyph = reader.focusedNode();
+    ASSERT_TRUE(glyph);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (atspi->states(*glyph) >> int(test::AtSpiState::selected)) & 1U; }))
+        << "the chosen glyph reads as selected";
+
+    ASSERT_TRUE(reader.pressUntil(keyTab, QStringLiteral("push button: Change 1 Icon")));
+    ASSERT_TRUE(atspi->pressKey(keyReturn)) << "Return presses the focused button";
+    EXPECT_EQ(reader.waitForSaid([](const QString& text) { return text.contains(QStringLiteral("icon")); }),
+              QStringLiteral("1 icon changed"));
+    const std::optional<ColorizationData> style = ExtendedAttributesManager{}.readSettings(folder.first());
+    ASSERT_TRUE(style && style->icon);
+    EXPECT_EQ(style->icon->name, QStringLiteral("guitar"));
     end(*program, application, Ending::sigterm);
 }

@@ -22,6 +22,7 @@
 #include "support/FileSystem.h"
 #include "support/FocusRings.h"
 #include "support/LogCapture.h"
+#include "ui/controls/AccessibleControls.h"
 #include "ui/controls/ColorPickerPopup.h"
 #include "ui/controls/ColorSwatch.h"
 #include "ui/controls/CustomGradientSlider.h"
@@ -212,6 +213,7 @@ protected:
         QStringList left;
         QList<QWidget*> widgets = top->findChildren<QWidget*>();
         widgets.prepend(top);
+        widgets.removeOne(ui::announcerOf(*top)); // what was said before the switch, as it was said
         for (const QWidget* widget : std::as_const(widgets)) {
             QStringList texts{widget->accessibleName(), widget->toolTip()};
             if (const auto* label = qobject_cast<const QLabel*>(widget))

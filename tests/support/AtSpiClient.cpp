@@ -52,25 +52,35 @@ class AtSpiClient::EventReceiver : public QObject {
     Q_OBJECT
 
 public:
-    QList<AtSpiNode> objects;
+    QList<AtSpiEvent> events;
 
 public Q_SLOTS:
+    // Events carry (detail, detail1, detail2, any_data): the data of a children-changed or
+    // active-descendant-changed event is an object.
     void take(const QDBusMessage& message)
     {
-        objects.append({message.service(), message.path()});
-        // Object events carry (detail, detail1, detail2, any_data): a children-changed event's data is the child.
-        if (message.member() != QStringLiteral("ChildrenChanged") || message.arguments().size() < 4)
-            return;
-        const QVariant data = message.arguments().at(3).value<QDBusVariant>().variant();
+        AtSpiEvent event{message.member(), {}, 0, {message.service(), message.path()}, std::nullopt};
+        const QVariantList arguments = message.arguments();
+        if (arguments.size() >= 4) {
+            event.detail = arguments.at(0).toString();
+            event.detail1 = arguments.at(1).toInt();
+            event.object = objectOf(arguments.at(3).value<QDBusVariant>().variant());
+        }
+        events.append(event);
+    }
+
+private:
+    static std::optional<AtSpiNode> objectOf(const QVariant& data)
+    {
         const auto argument = data.value<QDBusArgument>();
-        if (argument.currentType() != QDBusArgument::StructureType)
-            return;
+        if (argument.currentType() != QDBusArgument::StructureType || argument.currentSignature() != "(so)")
+            return std::nullopt;
         QString service;
         QDBusObjectPath path;
         argument.beginStructure();
         argument >> service >> path;
         argument.endStructure();
-        objects.append({service, path.path()});
+        return AtSpiNode{service, path.path()};
     }
 };
 
@@ -149,13 +159,18 @@ std::optional<AtSpiNode> AtSpiClient::application(qint64 pid)
     return std::nullopt;
 }
 
-QString AtSpiClient::name(const AtSpiNode& node)
+QVariant AtSpiClient::property(const AtSpiNode& node, const QString& interface, const QString& name)
 {
-    const std::optional<QDBusMessage> answer = call(node, QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                    QStringLiteral("Get"), {accessible, QStringLiteral("Name")});
+    const std::optional<QDBusMessage> answer =
+        call(node, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"), {interface, name});
     if (!answer || answer->arguments().isEmpty())
         return {};
-    return answer->arguments().constFirst().value<QDBusVariant>().variant().toString();
+    return answer->arguments().constFirst().value<QDBusVariant>().variant();
+}
+
+QString AtSpiClient::name(const AtSpiNode& node)
+{
+    return property(node, accessible, QStringLiteral("Name")).toString();
 }
 
 QString AtSpiClient::role(const AtSpiNode& node)
@@ -181,6 +196,28 @@ QList<AtSpiNode> AtSpiClient::children(const AtSpiNode& node)
 {
     const std::optional<QDBusMessage> answer = call(node, accessible, QStringLiteral("GetChildren"));
     return answer && !answer->arguments().isEmpty() ? nodesOf(answer->arguments().constFirst()) : QList<AtSpiNode>();
+}
+
+int AtSpiClient::childCount(const AtSpiNode& node)
+{
+    const QVariant count = property(node, accessible, QStringLiteral("ChildCount"));
+    return count.isValid() ? count.toInt() : -1;
+}
+
+std::optional<AtSpiNode> AtSpiClient::childAtIndex(const AtSpiNode& node, int index)
+{
+    const std::optional<QDBusMessage> answer = call(node, accessible, QStringLiteral("GetChildAtIndex"), {index});
+    if (!answer || answer->arguments().isEmpty())
+        return std::nullopt;
+    QString service;
+    QDBusObjectPath path;
+    const auto argument = answer->arguments().constFirst().value<QDBusArgument>();
+    argument.beginStructure();
+    argument >> service >> path;
+    argument.endStructure();
+    if (path.path() == QStringLiteral("/org/a11y/atspi/null"))
+        return std::nullopt;
+    return AtSpiNode{service, path.path()};
 }
 
 QStringList AtSpiClient::actions(const AtSpiNode& node)
@@ -319,7 +356,18 @@ bool AtSpiClient::listen(const QStringList& kinds)
 
 QList<AtSpiNode> AtSpiClient::takeEventObjects()
 {
-    return std::exchange(events_->objects, {});
+    QList<AtSpiNode> objects;
+    for (const AtSpiEvent& event : takeEvents()) {
+        objects.append(event.source);
+        if (event.member == QStringLiteral("ChildrenChanged") && event.object)
+            objects.append(*event.object);
+    }
+    return objects;
+}
+
+QList<AtSpiEvent> AtSpiClient::takeEvents()
+{
+    return std::exchange(events_->events, {});
 }
 
 bool AtSpiClient::read(const AtSpiNode& node)

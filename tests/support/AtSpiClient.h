@@ -50,6 +50,15 @@ struct AtSpiElement {
     bool isShowing() const { return has(AtSpiState::showing); }
 };
 
+// One event of the accessibility bus, as a screen reader receives it.
+struct AtSpiEvent {
+    QString member;  // the signal: "PropertyChange", "StateChanged", "Focus", "ActiveDescendantChanged"...
+    QString detail;  // what changed: "accessible-name", "focused", "showing", "add"...
+    int detail1 = 0; // a state's new value (1 on), a child's index
+    AtSpiNode source;
+    std::optional<AtSpiNode> object; // the object of the event's data: a child added or removed, a descendant
+};
+
 // A client of the accessibility bus, as a screen reader is one: it finds a program among those registered
 // with the registry, walks its tree, reads names, roles and states, presses what offers an action, and sends
 // keys and pointer clicks through the registry (which uses XTest on an X display).
@@ -91,6 +100,10 @@ public:
     QString role(const AtSpiNode& node);
     quint64 states(const AtSpiNode& node);
     QList<AtSpiNode> children(const AtSpiNode& node);
+    // The number of children the object says it has (-1 when it is gone), and its child at `index`, asked
+    // one by one as screen readers do; nothing when it answers with no object.
+    int childCount(const AtSpiNode& node);
+    std::optional<AtSpiNode> childAtIndex(const AtSpiNode& node, int index);
     QStringList actions(const AtSpiNode& node); // the names of its actions, in their order
     // Runs the object's action `index` (0: "Press" for buttons and menu items); false when it is gone or
     // has no such action.
@@ -105,6 +118,8 @@ public:
     // The objects named by the events received since the last call: each event's source, and the child an
     // "object:children-changed" event adds or removes.
     QList<AtSpiNode> takeEventObjects();
+    // The events received since the last call, in order.
+    QList<AtSpiEvent> takeEvents();
     // Asks of `node` all that a screen reader asks when it reaches an object: role, name, description,
     // states, attributes, relations, interfaces, parent and place in it, extents, actions, children. False
     // when the object is gone.
@@ -117,6 +132,8 @@ public:
     bool pointer(QPoint at, const QString& event);
 
 private:
+    // A property of one of the object's interfaces; invalid when it is gone or has none such.
+    QVariant property(const AtSpiNode& node, const QString& interface, const QString& name);
     std::optional<QDBusMessage> call(const AtSpiNode& node, const QString& interface, const QString& method,
                                      const QVariantList& arguments = {});
     std::optional<QDBusMessage> callRegistry(const QString& path, const QString& interface, const QString& method,

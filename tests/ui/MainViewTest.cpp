@@ -9,10 +9,13 @@
 #include "support/DirectoryPanelAnswer.h"
 #include "support/FileSystem.h"
 #include "support/FullDisk.h"
+#include "ui/controls/AccessibleControls.h"
 #include "ui/controls/ColorSwatch.h"
 #include "ui/controls/ControlStyle.h"
 #include "ui/controls/MainToolbar.h"
+#include "ui/controls/TextButton.h"
 #include "ui/editor/DashedOutline.h"
+#include "ui/editor/FolderPreviewColumn.h"
 #include "ui/editor/PillButton.h"
 #include "ui/history/HistoryView.h"
 #include "ui/main/ApplySequencer.h"
@@ -472,4 +475,48 @@ TEST_F(MainViewTest, TestAnimationClosesSettingsAndPlaysOneCard)
     EXPECT_FALSE(view->isLoading());
     ASSERT_TRUE(outcome.count() > 0 || outcome.wait(5000));
     EXPECT_TRUE(outcome.first().first().toBool());
+}
+
+// The bottom bar's buttons hide while the apply runs: the focus waits in the bar, not on a folder row, and
+// comes back to the button; the outcome shown by the animation is said.
+TEST_F(MainViewTest, TheApplyIsSaidAndItsButtonKeepsTheFocus)
+{
+    ui::installAccessibleControls();
+    const auto view = makeView({makeFolder(QStringLiteral("said/a")), makeFolder(QStringLiteral("said/b"))});
+    view->show();
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    QWidget* change = view->bottomBar()->applyButton();
+    change->setFocus(Qt::TabFocusReason);
+    QSignalSpy finished(view.get(), &MainView::applyFinished);
+    QTest::keyClick(change, Qt::Key_Return); // Return presses the focused button
+    ASSERT_TRUE(finished.wait(20000));
+    EXPECT_TRUE(view->bottomBar()->isAncestorOf(QApplication::focusWidget()) ||
+                QApplication::focusWidget() == view->bottomBar());
+    for (PreviewCell* row : view->previewColumn()->cells())
+        EXPECT_FALSE(row->hasFocus());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == change; }));
+    ASSERT_TRUE(ui::announcerOf(*view));
+    EXPECT_EQ(ui::announcerOf(*view)->accessibleName(), QStringLiteral("2 icons changed"));
+}
+
+TEST_F(MainViewTest, EscapeLeavesTheSettingsAndTheHistoryForWhereTheUserWas)
+{
+    ui::installAccessibleControls();
+    const auto view = makeView({makeFolder(QStringLiteral("escape/a"))});
+    view->show();
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    PreviewCell* row = view->previewColumn()->cells().value(0);
+    ASSERT_TRUE(row);
+    row->setFocus(Qt::TabFocusReason);
+    for (QAbstractButton* page : {static_cast<QAbstractButton*>(view->toolbar()->settingsButton()),
+                                  static_cast<QAbstractButton*>(view->toolbar()->historyButton())}) {
+        page->click();
+        ASSERT_NE(view->page(), MainView::Page::editor);
+        EXPECT_EQ(ui::announcerOf(*view)->accessibleName(), page->accessibleName()) << "the page shown is said";
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : view.get(), Qt::Key_Escape);
+        EXPECT_EQ(view->page(), MainView::Page::editor);
+        EXPECT_EQ(QApplication::focusWidget(), row);
+    }
 }

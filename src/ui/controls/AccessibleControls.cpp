@@ -4,30 +4,76 @@
 #include "ui/controls/SegmentedPicker.h"
 #include "ui/controls/SymbolView.h"
 
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QHash>
 #include <QPointer>
+#include <QScrollBar>
+#include <QTimer>
+
+#include <algorithm>
 
 namespace pigmo::ui {
 namespace {
 
-// One segment of a picker, as a page tab. It holds no object of its own: its picker's interface made it and
-// deletes it when the picker goes. Once the picker is gone or has fewer segments, it is invalid and answers
-// nothing.
-class SegmentAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+// The cells of a picker or a grid as one interface: a picker's segments are its cells, its selected segment
+// the current one.
+class CellSource {
 public:
-    SegmentAccessible(SegmentedPickerBase& picker, int index)
-        : picker_(&picker)
+    explicit CellSource(QWidget& widget)
+        : widget_(&widget)
+        , picker_(qobject_cast<SegmentedPickerBase*>(&widget))
+        , cells_(picker_ ? nullptr : dynamic_cast<AccessibleCells*>(&widget))
+    {
+    }
+
+    QWidget* widget() const { return widget_; }
+    bool isPicker() const { return picker_ != nullptr; }
+    int count() const
+    {
+        if (!widget_)
+            return 0;
+        return picker_ ? picker_->segmentCount() : cells_->accessibleCellCount();
+    }
+    QString name(int index) const { return picker_ ? picker_->segmentName(index) : cells_->accessibleCellName(index); }
+    QRect rect(int index) const { return picker_ ? picker_->segmentRect(index) : cells_->accessibleCellRect(index); }
+    bool isSelected(int index) const
+    {
+        return picker_ ? picker_->selectedSegment() == index : cells_->isAccessibleCellSelected(index);
+    }
+    int current() const { return picker_ ? picker_->selectedSegment() : cells_->accessibleCurrentCell(); }
+    void press(int index) const
+    {
+        if (picker_)
+            picker_->pressSegment(index);
+        else
+            cells_->pressAccessibleCell(index);
+    }
+
+private:
+    QPointer<QWidget> widget_;
+    SegmentedPickerBase* picker_;
+    AccessibleCells* cells_;
+};
+
+// One cell: a page tab of a picker, a list item of a grid. It holds no object of its own: its widget's
+// interface made it and deletes it when the widget goes. Once the widget is gone or has fewer cells, it is
+// invalid and answers nothing.
+class CellAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    CellAccessible(const CellSource& source, int index)
+        : source_(source)
         , index_(index)
     {
     }
 
-    bool isValid() const override { return picker_ && index_ < picker_->segmentCount(); }
+    bool isValid() const override { return index_ < source_.count(); }
     QObject* object() const override { return nullptr; }
-    QWindow* window() const override { return picker_ ? picker_->window()->windowHandle() : nullptr; }
+    QWindow* window() const override { return isValid() ? source_.widget()->window()->windowHandle() : nullptr; }
 
-    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(picker_.data()); }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(source_.widget()); }
     QAccessibleInterface* child(int) const override { return nullptr; }
     int childCount() const override { return 0; }
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
@@ -35,31 +81,35 @@ public:
 
     QString text(QAccessible::Text kind) const override
     {
-        return isValid() && kind == QAccessible::Name ? picker_->segmentName(index_) : QString();
+        return isValid() && kind == QAccessible::Name ? source_.name(index_) : QString();
     }
     void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override
     {
-        if (!isValid() || !picker_->isVisible())
+        if (!isValid() || !source_.widget()->isVisible())
             return {};
-        const QRect segment = picker_->segmentRect(index_);
-        return {picker_->mapToGlobal(segment.topLeft()), segment.size()};
+        const QRect cell = source_.rect(index_);
+        return {source_.widget()->mapToGlobal(cell.topLeft()), cell.size()};
     }
-    QAccessible::Role role() const override { return QAccessible::PageTab; }
-    // As a stock tab's: visible, enabled and focusable with its bar; selected while its item is the bound one,
-    // and focused then while the bar has the focus.
+    QAccessible::Role role() const override
+    {
+        return source_.isPicker() ? QAccessible::PageTab : QAccessible::ListItem;
+    }
+    // As a stock tab's or list item's: visible, enabled and focusable with its widget; selected as the widget
+    // says, and focused while it is the current cell of the focused widget.
     QAccessible::State state() const override
     {
         QAccessible::State state;
         if (!isValid())
             return state;
-        const bool selected = picker_->selectedSegment() == index_;
-        state.invisible = !picker_->isVisible();
-        state.disabled = !picker_->isEnabled();
+        const QWidget& widget = *source_.widget();
+        state.invisible = !widget.isVisible();
+        state.offscreen = state.invisible || widget.visibleRegion().intersected(source_.rect(index_)).isEmpty();
+        state.disabled = !widget.isEnabled();
         state.focusable = true;
         state.selectable = true;
-        state.selected = selected;
-        state.focused = selected && picker_->hasFocus();
+        state.selected = source_.isSelected(index_);
+        state.focused = source_.current() == index_ && widget.hasFocus();
         return state;
     }
 
@@ -70,70 +120,209 @@ public:
     QStringList actionNames() const override { return {pressAction()}; }
     void doAction(const QString& action) override
     {
-        if (isValid() && picker_->isEnabled() && action == pressAction())
-            picker_->pressSegment(index_);
+        if (isValid() && source_.widget()->isEnabled() && action == pressAction())
+            source_.press(index_);
     }
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
 private:
-    QPointer<SegmentedPickerBase> picker_;
+    CellSource source_;
     int index_;
 };
 
-// A segmented picker, as a page tab list: its children are its segments. The segments' interfaces are made
-// when first asked for and registered with the accessibility cache; they are deleted with this interface,
-// which the cache deletes when the picker goes.
-class SegmentedPickerAccessible : public QAccessibleWidget {
+// Tells assistive technologies, when the widget takes the focus, that its focused object is its current
+// cell: Qt says the widget itself took it, after the widget's own focus-in, so this follows once that is
+// done. A child of the widget.
+class FocusedCellNotifier : public QObject {
 public:
-    explicit SegmentedPickerAccessible(SegmentedPickerBase& picker)
-        : QAccessibleWidget(&picker, QAccessible::PageTabList)
+    explicit FocusedCellNotifier(QWidget& widget)
+        : QObject(&widget)
     {
+        widget.installEventFilter(this);
     }
 
-    int childCount() const override { return picker() ? picker()->segmentCount() : 0; }
+    static void attachTo(QWidget& widget)
+    {
+        const QObjectList& children = widget.children();
+        const bool attached = std::any_of(children.cbegin(), children.cend(), [](const QObject* child) {
+            return dynamic_cast<const FocusedCellNotifier*>(child) != nullptr;
+        });
+        if (!attached)
+            new FocusedCellNotifier(widget);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusIn) {
+            QTimer::singleShot(0, this, [widget = static_cast<QWidget*>(watched)] {
+                if (!widget->hasFocus())
+                    return;
+                QAccessibleInterface* cells = QAccessible::queryAccessibleInterface(widget);
+                if (QAccessibleInterface* cell = cells ? cells->focusChild() : nullptr) {
+                    QAccessibleEvent focus(widget, QAccessible::Focus);
+                    focus.setChild(cells->indexOfChild(cell));
+                    QAccessible::updateAccessibility(&focus);
+                }
+            });
+        }
+        return false;
+    }
+};
+
+// A segmented picker as a page tab list, a grid of cells as a list: its children are its cells. The cells'
+// interfaces are made when first asked for and registered with the accessibility cache; they are deleted
+// with this interface, which the cache deletes when the widget goes.
+class CellsAccessible : public QAccessibleWidget {
+public:
+    explicit CellsAccessible(QWidget& widget)
+        : QAccessibleWidget(&widget, CellSource(widget).isPicker() ? QAccessible::PageTabList : QAccessible::List)
+        , source_(widget)
+    {
+        FocusedCellNotifier::attachTo(widget);
+    }
+
+    int childCount() const override { return source_.count(); }
     QAccessibleInterface* child(int index) const override
     {
         if (index < 0 || index >= childCount())
             return nullptr;
-        if (const QAccessible::Id id = segments_.value(index))
+        if (const QAccessible::Id id = cells_.value(index))
             return QAccessible::accessibleInterface(id);
-        auto* segment = new SegmentAccessible(*picker(), index);
-        segments_.insert(index, QAccessible::registerAccessibleInterface(segment));
-        return segment;
+        auto* cell = new CellAccessible(source_, index);
+        cells_.insert(index, QAccessible::registerAccessibleInterface(cell));
+        return cell;
     }
     int indexOfChild(const QAccessibleInterface* child) const override
     {
-        for (auto segment = segments_.cbegin(); segment != segments_.cend(); ++segment) {
-            if (QAccessible::accessibleInterface(segment.value()) == child)
-                return segment.key();
+        for (auto cell = cells_.cbegin(); cell != cells_.cend(); ++cell) {
+            if (QAccessible::accessibleInterface(cell.value()) == child)
+                return cell.key() < childCount() ? cell.key() : -1;
         }
         return -1;
     }
     QAccessibleInterface* childAt(int x, int y) const override
     {
         for (int index = 0; index < childCount(); ++index) {
-            if (QAccessibleInterface* segment = child(index); segment->rect().contains(x, y))
-                return segment;
+            if (QAccessibleInterface* cell = child(index); cell->rect().contains(x, y))
+                return cell;
         }
         return nullptr;
     }
     QAccessibleInterface* focusChild() const override
     {
-        return picker() && picker()->hasFocus() ? child(picker()->selectedSegment()) : nullptr;
+        return widget()->hasFocus() ? child(source_.current()) : nullptr;
     }
 
 protected:
-    ~SegmentedPickerAccessible() override
+    ~CellsAccessible() override
     {
-        for (const QAccessible::Id id : std::as_const(segments_))
+        for (const QAccessible::Id id : std::as_const(cells_))
             QAccessible::deleteAccessibleInterface(id);
     }
 
 private:
-    SegmentedPickerBase* picker() const { return static_cast<SegmentedPickerBase*>(widget()); }
-
-    mutable QHash<int, QAccessible::Id> segments_;
+    CellSource source_;
+    mutable QHash<int, QAccessible::Id> cells_;
 };
+
+// A control with a value, as a slider.
+class ValueAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+    ValueAccessible(QWidget& widget, AccessibleValue& value)
+        : QAccessibleWidget(&widget, QAccessible::Slider)
+        , value_(value)
+    {
+    }
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::ValueInterface ? static_cast<QAccessibleValueInterface*>(this)
+                                                   : QAccessibleWidget::interface_cast(type);
+    }
+    QString text(QAccessible::Text kind) const override
+    {
+        return kind == QAccessible::Value ? value_.accessibleValueText() : QAccessibleWidget::text(kind);
+    }
+    QVariant currentValue() const override { return value_.accessibleValue(); }
+    void setCurrentValue(const QVariant& value) override
+    {
+        if (widget()->isEnabled())
+            value_.setAccessibleValue(value.toDouble());
+    }
+    QVariant maximumValue() const override { return value_.accessibleRange().maximum; }
+    QVariant minimumValue() const override { return value_.accessibleRange().minimum; }
+    QVariant minimumStepSize() const override { return value_.accessibleRange().step; }
+
+private:
+    AccessibleValue& value_;
+};
+
+const char* const announcerName = "pigmoAnnouncer";
+const char* const roleProperty = "pigmoAccessibleRole";
+const char* const selectedProperty = "pigmoAccessibleSelected";
+const char* const checkedProperty = "pigmoAccessibleChecked";
+
+bool hasViewStates(const QObject& object)
+{
+    return object.property(roleProperty).isValid() || object.property(selectedProperty).isValid() ||
+           object.property(checkedProperty).isValid();
+}
+
+// A widget with the role and states its view gave it; a button among them is pressed as a click does.
+class ViewStatesAccessible : public QAccessibleWidget {
+public:
+    explicit ViewStatesAccessible(QWidget& widget)
+        : QAccessibleWidget(&widget, roleOf(widget))
+    {
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        if (const QVariant selected = widget()->property(selectedProperty); selected.isValid()) {
+            state.selectable = true;
+            state.selected = selected.toBool();
+        }
+        if (const QVariant checked = widget()->property(checkedProperty); checked.isValid()) {
+            state.checkable = true;
+            state.checked = checked.toBool();
+        }
+        return state;
+    }
+    QStringList actionNames() const override
+    {
+        return qobject_cast<QAbstractButton*>(widget()) ? QStringList{pressAction()} : QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString& action) override
+    {
+        auto* button = qobject_cast<QAbstractButton*>(widget());
+        if (button && action == pressAction() && button->isEnabled())
+            button->click();
+        else
+            QAccessibleWidget::doAction(action);
+    }
+
+private:
+    static QAccessible::Role roleOf(const QWidget& widget)
+    {
+        if (const QVariant role = widget.property(roleProperty); role.isValid())
+            return QAccessible::Role(role.toInt());
+        return qobject_cast<const QAbstractButton*>(&widget) ? QAccessible::Button : QAccessible::Client;
+    }
+};
+
+void setViewState(QWidget& widget, const char* property, bool on, void (*flag)(QAccessible::State&))
+{
+    const QVariant before = widget.property(property);
+    if (before.isValid() && before.toBool() == on)
+        return;
+    widget.setProperty(property, on);
+    QAccessible::State changed;
+    flag(changed);
+    QAccessibleStateChangeEvent event(&widget, changed);
+    QAccessible::updateAccessibility(&event);
+}
 
 // A tab button, as a page tab: selected while checked, pressed as a click does.
 class TabButtonAccessible : public QAccessibleWidget {
@@ -158,6 +347,58 @@ public:
     }
 };
 
+// A scroll area, with the children Qt's own interface gives it, and every index checked.
+class ScrollAreaAccessible : public QAccessibleWidget {
+public:
+    explicit ScrollAreaAccessible(QAbstractScrollArea& area)
+        : QAccessibleWidget(&area, QAccessible::Client)
+    {
+    }
+
+    int childCount() const override { return int(shownChildren().size()); }
+    QAccessibleInterface* child(int index) const override
+    {
+        const QWidgetList children = shownChildren();
+        return index >= 0 && index < children.size() ? QAccessible::queryAccessibleInterface(children[index]) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        return child ? int(shownChildren().indexOf(qobject_cast<QWidget*>(child->object()))) : -1;
+    }
+    QAccessibleInterface* childAt(int x, int y) const override
+    {
+        if (!widget()->isVisible())
+            return nullptr;
+        for (QWidget* child : shownChildren()) {
+            if (QRect(child->mapToGlobal(QPoint(0, 0)), child->size()).contains(x, y))
+                return QAccessible::queryAccessibleInterface(child);
+        }
+        return nullptr;
+    }
+
+private:
+    // The viewport, the containers of the visible scroll bars and the visible corner widget, in that order.
+    QWidgetList shownChildren() const
+    {
+        const auto* area = static_cast<const QAbstractScrollArea*>(widget());
+        QWidgetList children;
+        if (area->viewport())
+            children.append(area->viewport());
+        for (const QScrollBar* bar : {area->horizontalScrollBar(), area->verticalScrollBar()}) {
+            if (bar && bar->isVisible() && bar->parentWidget())
+                children.append(bar->parentWidget());
+        }
+        if (QWidget* corner = area->cornerWidget(); corner && corner->isVisible())
+            children.append(corner);
+        return children;
+    }
+};
+
+bool isScrollArea(const QString& className)
+{
+    return className == QLatin1String("QAbstractScrollArea") || className == QLatin1String("QScrollArea");
+}
+
 bool showsAPictureOnly(const QWidget& widget)
 {
     return widget.focusPolicy() == Qt::NoFocus && widget.testAttribute(Qt::WA_TransparentForMouseEvents);
@@ -165,12 +406,21 @@ bool showsAPictureOnly(const QWidget& widget)
 
 QAccessibleInterface* controlsFactory(const QString& className, QObject* object)
 {
+    if (hasViewStates(*object) && object->isWidgetType())
+        return new ViewStatesAccessible(*static_cast<QWidget*>(object));
     if (className == QLatin1String(SegmentedPickerBase::staticMetaObject.className()))
-        return new SegmentedPickerAccessible(*static_cast<SegmentedPickerBase*>(object));
+        return new CellsAccessible(*static_cast<SegmentedPickerBase*>(object));
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (widget && dynamic_cast<AccessibleCells*>(object))
+        return new CellsAccessible(*widget);
+    if (auto* value = dynamic_cast<AccessibleValue*>(object); widget && value)
+        return new ValueAccessible(*widget, *value);
     if (className == QLatin1String(TabButton::staticMetaObject.className()))
         return new TabButtonAccessible(*static_cast<TabButton*>(object));
     if (className == QLatin1String(TabBar::staticMetaObject.className()))
         return new QAccessibleWidget(static_cast<TabBar*>(object), QAccessible::PageTabList);
+    if (isScrollArea(className))
+        return new ScrollAreaAccessible(*static_cast<QAbstractScrollArea*>(object));
     const bool pictureButton = className == QLatin1String(ColorSwatch::staticMetaObject.className()) ||
                                className == QLatin1String(SymbolButton::staticMetaObject.className());
     if (pictureButton && showsAPictureOnly(*static_cast<QWidget*>(object)))
@@ -187,6 +437,85 @@ void installAccessibleControls()
         return true;
     }();
     (void)installed;
+}
+
+void setAccessibleRole(QWidget& widget, QAccessible::Role role)
+{
+    widget.setProperty(roleProperty, int(role));
+}
+
+void setAccessibleSelected(QWidget& widget, bool selected)
+{
+    setViewState(widget, selectedProperty, selected, [](QAccessible::State& state) { state.selected = true; });
+}
+
+void setAccessibleChecked(QWidget& widget, bool checked)
+{
+    setViewState(widget, checkedProperty, checked, [](QAccessible::State& state) { state.checked = true; });
+}
+
+QWidget* announcerOf(const QWidget& window)
+{
+    return window.findChild<QWidget*>(QLatin1String(announcerName), Qt::FindDirectChildrenOnly);
+}
+
+void announce(QWidget& widget, const QString& text)
+{
+    QWidget& window = *widget.window();
+    QWidget* announcer = announcerOf(window);
+    if (!announcer) {
+        announcer = new QWidget(&window);
+        announcer->setObjectName(QLatin1String(announcerName));
+        announcer->setAttribute(Qt::WA_TransparentForMouseEvents);
+        announcer->setFocusPolicy(Qt::NoFocus);
+        setAccessibleRole(*announcer, QAccessible::Notification);
+        announcer->setGeometry(0, 0, 1, 1); // under every other child: it covers nothing
+    }
+    announcer->hide();
+    setAccessibleNameOf(*announcer, text);
+    announcer->lower();
+    if (window.isVisible())
+        announcer->show();
+}
+
+void setAccessibleNameOf(QWidget& widget, const QString& name)
+{
+    if (widget.accessibleName() != name)
+        widget.setAccessibleName(name);
+}
+
+void setAccessibleDescriptionOf(QWidget& widget, const QString& description)
+{
+    if (widget.accessibleDescription() != description)
+        widget.setAccessibleDescription(description);
+}
+
+void notifyCellSelection(QWidget& cells, int from, int to)
+{
+    notifySegmentSelection(cells, from, to);
+}
+
+void notifyCurrentCell(QWidget& cells, int index)
+{
+    if (index < 0 || !QAccessible::isActive())
+        return;
+    QAccessibleEvent active(&cells, QAccessible::ActiveDescendantChanged);
+    active.setChild(index);
+    QAccessible::updateAccessibility(&active);
+    if (cells.hasFocus()) {
+        QAccessibleEvent focus(&cells, QAccessible::Focus);
+        focus.setChild(index);
+        QAccessible::updateAccessibility(&focus);
+    }
+}
+
+void notifyValueChanged(QWidget& control)
+{
+    auto* value = dynamic_cast<AccessibleValue*>(&control);
+    if (!value || !QAccessible::isActive())
+        return;
+    QAccessibleValueChangeEvent changed(&control, value->accessibleValue());
+    QAccessible::updateAccessibility(&changed);
 }
 
 void notifySegmentSelection(QWidget& picker, int from, int to)

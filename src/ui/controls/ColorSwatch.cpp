@@ -5,11 +5,58 @@
 #include "ui/controls/ControlStyle.h"
 #include "ui/controls/FocusRing.h"
 
+#include "model/HSL.h"
+#include "services/LocalizationManager.h"
+#include "ui/Localized.h"
+
 #include <QPainter>
 
 #include <cmath>
 
 namespace pigmo {
+
+QString ColorSwatch::familyKey(const QColor& color)
+{
+    const QColor hsl = color.toHsl();
+    const double lightness = hsl.lightnessF();
+    const double saturation = hsl.hslSaturationF();
+    if (lightness < 0.12)
+        return u"color_black"_key;
+    if (lightness > 0.94)
+        return u"color_white"_key;
+    if (saturation < 0.12)
+        return u"color_gray"_key;
+    const double hue = std::max(0.0, double(hsl.hslHueF()) * 360);
+    if (hue >= 15 && hue < 45 && lightness < 0.38)
+        return u"color_brown"_key;
+    // The families around the colour wheel, each up to the hue where the next begins.
+    static const std::pair<double, QString> families[] = {
+        {15, u"color_red"_key},   {42, u"color_orange"_key}, {70, u"color_yellow"_key},  {160, u"color_green"_key},
+        {195, u"color_teal"_key}, {255, u"color_blue"_key},  {290, u"color_purple"_key}, {340, u"color_pink"_key},
+    };
+    for (const auto& [upTo, key] : families) {
+        if (hue < upTo)
+            return key;
+    }
+    return u"color_red"_key;
+}
+
+void ColorSwatch::nameAfterColor(const LocalizationManager& localization, const Color& color, bool custom)
+{
+    ui::setAccessibleSelected(*this, false); // a selectable button (before assistive technologies read it)
+    const QString key = custom ? u"custom_color"_key : familyKey(ui::qColor(color));
+    const QString code = QStringLiteral("#") + color.hexString();
+    const auto name = [this, &localization, key, code] {
+        ui::setAccessibleNameOf(*this, localization.string(key) + QStringLiteral(", ") + code);
+    };
+    name();
+    connect(&localization, &LocalizationManager::currentLanguageChanged, this, name);
+}
+
+void ColorSwatch::setChosen(bool chosen)
+{
+    ui::setAccessibleSelected(*this, chosen);
+}
 
 ColorSwatch::ColorSwatch(Shape shape, double side, QWidget* parent)
     : QAbstractButton(parent)

@@ -5,6 +5,9 @@
 
 namespace pigmo {
 
+class LocalizationManager;
+struct Color;
+
 // A patch of one colour: a rounded square (corner radius 4) or a circle, optionally with an inner border
 // of 1 point in the text colour. Clicking it emits `clicked` like any button; a decorative swatch takes
 // neither clicks nor focus.
@@ -22,6 +25,14 @@ public:
     void setBorderOpacity(double opacity);
     // A swatch that only shows its colour: a picture to assistive technologies (call before it is shown).
     void setDecorative();
+    // Names the swatch for assistive technologies by its colour's family ("Blue"), or as a custom colour, and
+    // its hexadecimal code ("Blue, #2E89BE"), again at every change of the interface language; from then on it
+    // is a selectable button, not selected until `setChosen`. Call before it is shown.
+    void nameAfterColor(const LocalizationManager& localization, const Color& color, bool custom);
+    // Whether the swatch's colour is the one chosen now, as assistive technologies read it.
+    void setChosen(bool chosen);
+    // The string-table key of a colour's family, as people name colours: "color_blue", "color_gray"...
+    static QString familyKey(const QColor& color);
 
     QSize sizeHint() const override;
 

@@ -1,5 +1,7 @@
 #include "ui/controls/ElidedLabel.h"
 
+#include "ui/controls/AccessibleControls.h"
+
 #include <QFontMetrics>
 #include <QPainter>
 
@@ -13,7 +15,7 @@ ElidedLabel::ElidedLabel(QString text, Qt::TextElideMode mode, QWidget* parent)
     , mode_(mode)
     , color_(ui::primary())
 {
-    setAccessibleName(text_);
+    ui::setAccessibleNameOf(*this, text_);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
 }
 
@@ -22,7 +24,7 @@ void ElidedLabel::setText(const QString& text)
     if (text == text_)
         return;
     text_ = text;
-    setAccessibleName(text_);
+    ui::setAccessibleNameOf(*this, text_);
     updateGeometry();
     update();
 }

@@ -2,13 +2,68 @@
 
 #include "ui/controls/ControlStyle.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QWidget>
+
+#include <utility>
 
 namespace pigmo::ui {
 namespace {
+
+// The keyboard conventions of the whole program, watched once for all widgets:
+// - focus that Qt moves on "as if Tab was pressed" because the focused widget was hidden, disabled or
+//   deleted came from the program, not from the keyboard: the widget that lost it is noted as it goes;
+// - Return and Enter press the focused button, as Space does (a dialog's push buttons keep their own rule).
+class KeyboardConventions : public QObject {
+public:
+    static KeyboardConventions& instance()
+    {
+        static auto* conventions = new KeyboardConventions(QCoreApplication::instance());
+        return *conventions;
+    }
+
+    // Whether the focus coming in now was handed on by a widget that went; asked once per focus change.
+    bool takeHandedOnByLeaver() { return std::exchange(handedOnByLeaver_, false); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!watched->isWidgetType())
+            return false;
+        if (event->type() == QEvent::FocusOut) {
+            const auto* widget = static_cast<QWidget*>(watched);
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            handedOnByLeaver_ = (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) &&
+                                (!widget->isVisible() || !widget->isEnabled());
+            return false;
+        }
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool returnKey = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        auto* button = qobject_cast<QAbstractButton*>(watched);
+        if (!returnKey || !button || qobject_cast<QPushButton*>(button) || key->modifiers() != Qt::NoModifier ||
+            button != QApplication::focusWidget() || !button->isEnabled())
+            return false;
+        button->click();
+        return true;
+    }
+
+private:
+    explicit KeyboardConventions(QObject* application)
+        : QObject(application)
+    {
+        application->installEventFilter(this);
+    }
+
+    bool handedOnByLeaver_ = false;
+};
 
 // Watches one control's focus and mouse events; a child of the control, so it goes with it.
 class KeyboardFocusWatch : public QObject {
@@ -45,6 +100,8 @@ private:
         switch (reason) {
         case Qt::TabFocusReason:
         case Qt::BacktabFocusReason:
+            keyboard = !KeyboardConventions::instance().takeHandedOnByLeaver();
+            break;
         case Qt::ShortcutFocusReason:
             keyboard = true;
             break;
@@ -70,6 +127,7 @@ KeyboardFocusWatch* watchOf(const QWidget& control)
 
 void followKeyboardFocus(QWidget& control)
 {
+    (void)KeyboardConventions::instance();
     if (!watchOf(control))
         new KeyboardFocusWatch(control);
 }

@@ -103,6 +103,7 @@ HSLSlider::HSLSlider(HSLBindings channels, HSLComponent component, const Localiz
     slider_ = new CustomGradientSlider(channels_.channel(component), upper, {}, 20, this);
     slider_->setFixedHeight(24);
     slider_->setKeyboardStep(1 / upper);
+    slider_->setSpokenScale(upper, component == HSLComponent::hue ? QStringLiteral("°") : QStringLiteral("%"));
     setLocalizedAccessibleName(*slider_, localization, accessibleKey(component));
 
     field_ = new QLineEdit(this);

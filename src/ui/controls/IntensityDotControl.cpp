@@ -72,6 +72,37 @@ void IntensityDotControl::select(int index)
         return;
     value_.set(values_[size_t(index)]);
     update();
+    ui::notifyValueChanged(*this);
+}
+
+double IntensityDotControl::accessibleValue() const
+{
+    return std::round(value_.get() * 100);
+}
+
+ui::AccessibleValue::Range IntensityDotControl::accessibleRange() const
+{
+    if (values_.empty())
+        return {};
+    const double step = values_.size() > 1 ? (values_.back() - values_.front()) / double(values_.size() - 1) : 0;
+    return {std::round(values_.front() * 100), std::round(values_.back() * 100), std::round(step * 100)};
+}
+
+// The dot nearest to the value asked for.
+void IntensityDotControl::setAccessibleValue(double value)
+{
+    int nearest = -1;
+    for (int i = 0; i < int(values_.size()); ++i) {
+        if (nearest < 0 ||
+            std::abs(values_[size_t(i)] * 100 - value) < std::abs(values_[size_t(nearest)] * 100 - value))
+            nearest = i;
+    }
+    select(nearest);
+}
+
+QString IntensityDotControl::accessibleValueText() const
+{
+    return QString::number(accessibleValue(), 'f', 0) + u'%';
 }
 
 void IntensityDotControl::mousePressEvent(QMouseEvent* event)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/controls/AccessibleControls.h"
 #include "ui/controls/Binding.h"
 
 #include <QWidget>
@@ -10,7 +11,8 @@ namespace pigmo {
 
 // A row of dots, one per selectable value, filled with the text colour at opacity value - 0.3; the dot whose
 // value equals the bound value exactly wears a ring. Clicking a dot, or the arrow keys, select a value.
-class IntensityDotControl : public QWidget {
+// Assistive technologies read it as a slider from the lowest value to the highest, in percent.
+class IntensityDotControl : public QWidget, public ui::AccessibleValue {
     Q_OBJECT
 
 public:
@@ -24,6 +26,11 @@ public:
     int selectedIndex() const;
     // The dot of one value, in the control's coordinates.
     QRectF dotRect(int index) const;
+
+    double accessibleValue() const override;
+    Range accessibleRange() const override;
+    void setAccessibleValue(double value) override;
+    QString accessibleValueText() const override;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }

@@ -1,6 +1,7 @@
 #include "ui/controls/LocalizedText.h"
 
 #include "services/LocalizationManager.h"
+#include "ui/controls/AccessibleControls.h"
 
 #include <QEvent>
 
@@ -22,7 +23,7 @@ void setLocalizedAccessibleName(QWidget& widget, const LocalizationManager& mana
                                 bool withToolTip)
 {
     const auto name = [&widget, &manager, key, withToolTip] {
-        widget.setAccessibleName(manager.string(key));
+        ui::setAccessibleNameOf(widget, manager.string(key));
         if (withToolTip)
             widget.setToolTip(widget.accessibleName());
     };

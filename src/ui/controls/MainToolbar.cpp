@@ -2,6 +2,7 @@
 
 #include "services/LocalizationManager.h"
 #include "ui/Localized.h"
+#include "ui/controls/AccessibleControls.h"
 #include "ui/controls/ColorSwatch.h"
 #include "ui/controls/LocalizedText.h"
 
@@ -45,6 +46,7 @@ MainToolbar::MainToolbar(Binding<bool> isSettingsOpened, Binding<bool> isHistory
 SymbolButton* MainToolbar::makeButton(const QString& symbol, const QString& nameKey, LocalizationManager& localization)
 {
     auto* button = new SymbolButton(symbol, 28, 14);
+    ui::setAccessibleChecked(*button, false); // checked while its page shows (before it is named and read)
     setLocalizedAccessibleName(*button, localization, nameKey, true);
     return button;
 }
@@ -63,6 +65,7 @@ void MainToolbar::refresh()
     for (const auto& [button, selected] : states) {
         button->setSymbolOpacity(selected ? 0.9 : 0.35);
         button->setBackgroundOpacity(selected ? 0.08 : 0);
+        ui::setAccessibleChecked(*button, selected);
     }
 }
 

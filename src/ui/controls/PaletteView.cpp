@@ -1,13 +1,15 @@
-#include "ui/controls/PaletteView.h"
 
+#include "ui/controls/PaletteView.h"
 #include "services/LocalizationManager.h"
 #include "services/PalettesManager.h"
 #include "ui/Localized.h"
+#include "ui/controls/AccessibleControls.h"
 #include "ui/controls/BundleImage.h"
 #include "ui/controls/ColorSwatch.h"
 #include "ui/controls/ControlStyle.h"
 #include "ui/controls/LocalizedText.h"
 #include "ui/controls/PopupPlacement.h"
+#include "ui/controls/TabOrder.h"
 #include "ui/controls/WidgetRemoval.h"
 
 #include <QEvent>
@@ -124,9 +126,12 @@ PaletteView::PaletteView(PalettesManager& palettesManager, LocalizationManager& 
     connect(addButton_, &QAbstractButton::clicked, this, [this] { palettes_.addCustomColor(currentColor_()); });
     auto* separator = new Separator;
     paletteGrid_ = makeGrid();
+    QList<QWidget*> swatches;
     for (qsizetype i = 0; i < colors.size(); ++i) {
-        paletteGrid_->addWidget(makeSwatch(colors[i]), int(i / columns_), int(i % columns_));
+        swatches.append(makeSwatch(colors[i]));
+        paletteGrid_->addWidget(swatches.last(), int(i / columns_), int(i % columns_));
     }
+    ui::makeArrowGroup(swatches, columns_); // one Tab stop, arrows inside
     // Both grids are as wide as all their columns, filled from the left, and centred.
     const int gridWidth = int(columns_ * height_ + (columns_ - 1) * gridSpacing);
     for (QGridLayout* grid : {customGrid_, paletteGrid_}) {
@@ -155,11 +160,11 @@ QGridLayout* PaletteView::makeGrid()
     return grid;
 }
 
-ColorSwatch* PaletteView::makeSwatch(const Color& color)
+ColorSwatch* PaletteView::makeSwatch(const Color& color, bool custom)
 {
     auto* swatch = new ColorSwatch(ColorSwatch::Shape::circle, height_);
     swatch->setColor(ui::qColor(color));
-    swatch->setAccessibleName(QStringLiteral("#") + color.hexString());
+    swatch->nameAfterColor(localization_, color, custom);
     connect(swatch, &QAbstractButton::clicked, this, [this, color] { onSelect_(color); });
     return swatch;
 }
@@ -175,7 +180,7 @@ void PaletteView::rebuildCustomGrid()
     const QList<Color>& custom = palettes_.customColors();
     int cell = 1;
     for (auto it = custom.rbegin(); it != custom.rend(); ++it, ++cell) {
-        ColorSwatch* swatch = makeSwatch(*it);
+        ColorSwatch* swatch = makeSwatch(*it, true);
         swatch->setProperty("customColor", true);
         swatch->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(swatch, &QWidget::customContextMenuRequested, this,

@@ -50,7 +50,7 @@ public:
 
 private:
     void rebuildCustomGrid();
-    ColorSwatch* makeSwatch(const Color& color);
+    ColorSwatch* makeSwatch(const Color& color, bool custom = false);
     QGridLayout* makeGrid();
 
     PalettesManager& palettes_;

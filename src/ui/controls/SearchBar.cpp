@@ -2,6 +2,7 @@
 
 #include "services/LocalizationManager.h"
 #include "ui/Localized.h"
+#include "ui/controls/AccessibleControls.h"
 #include "ui/controls/ColorSwatch.h"
 #include "ui/controls/ControlStyle.h"
 #include "ui/controls/LocalizedText.h"
@@ -41,6 +42,9 @@ SearchBar::SearchBar(Binding<QString> text, QString placeholderKey, Localization
         clear_->setVisible(!query.isEmpty());
     });
     connect(clear_, &QAbstractButton::clicked, this, [this] {
+        // The button hides: the focus it had goes to the field, where the next search is typed.
+        if (clear_->hasFocus())
+            field_->setFocus(Qt::OtherFocusReason);
         text_.set(QString());
         refresh();
     });
@@ -52,7 +56,7 @@ SearchBar::SearchBar(Binding<QString> text, QString placeholderKey, Localization
 void SearchBar::retranslate()
 {
     field_->setPlaceholderText(localization_.string(placeholderKey_));
-    field_->setAccessibleName(field_->placeholderText());
+    ui::setAccessibleNameOf(*field_, field_->placeholderText());
 }
 
 void SearchBar::refresh()

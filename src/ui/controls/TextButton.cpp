@@ -1,6 +1,7 @@
 #include "ui/controls/TextButton.h"
 
 #include "services/LocalizationManager.h"
+#include "ui/controls/AccessibleControls.h"
 #include "ui/controls/FocusRing.h"
 #include "ui/controls/LocalizedText.h"
 
@@ -49,9 +50,9 @@ TextButton::TextButton(std::function<void()> action, std::optional<TemplateImage
         if (action)
             action();
     });
-    setAccessibleName(label_->text());
+    ui::setAccessibleNameOf(*this, label_->text());
     connect(&localization, &LocalizationManager::currentLanguageChanged, this, [this, &localization] {
-        setAccessibleName(LocalizedText::textOf(localization, label_->key(), label_->count()));
+        ui::setAccessibleNameOf(*this, LocalizedText::textOf(localization, label_->key(), label_->count()));
     });
     updateColors();
 }
@@ -59,7 +60,7 @@ TextButton::TextButton(std::function<void()> action, std::optional<TemplateImage
 void TextButton::setCount(std::optional<qint64> count)
 {
     label_->setCount(count);
-    setAccessibleName(label_->text());
+    ui::setAccessibleNameOf(*this, label_->text());
     updateGeometry();
 }
 

@@ -46,7 +46,36 @@ bool TrackSlider::dragTo(double x)
         return false;
     writeFraction(*f);
     update();
+    ui::notifyValueChanged(*this);
     return true;
+}
+
+void TrackSlider::setSpokenScale(double maximum, QString unit)
+{
+    spokenMaximum_ = maximum;
+    unit_ = std::move(unit);
+}
+
+double TrackSlider::accessibleValue() const
+{
+    const double f = fraction();
+    return std::isfinite(f) ? std::clamp(f, 0.0, 1.0) * spokenMaximum_ : 0.0;
+}
+
+ui::AccessibleValue::Range TrackSlider::accessibleRange() const
+{
+    return {0, spokenMaximum_, keyboardStep_ * spokenMaximum_};
+}
+
+void TrackSlider::setAccessibleValue(double value)
+{
+    if (std::isfinite(value) && spokenMaximum_ > 0)
+        moveByKeyboard(value / spokenMaximum_);
+}
+
+QString TrackSlider::accessibleValueText() const
+{
+    return QString::number(std::round(accessibleValue()), 'f', 0) + unit_;
 }
 
 void TrackSlider::paintEvent(QPaintEvent*)
@@ -92,6 +121,7 @@ void TrackSlider::moveByKeyboard(double target)
         return;
     writeFraction(std::clamp(target, 0.0, 1.0));
     update();
+    ui::notifyValueChanged(*this);
 }
 
 void TrackSlider::keyPressEvent(QKeyEvent* event)

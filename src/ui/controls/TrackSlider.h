@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/controls/AccessibleControls.h"
+
 #include <QWidget>
 
 #include <optional>
@@ -11,7 +13,10 @@ namespace pigmo {
 //
 // A drag at x gives the fraction clamp(x, 0, U) / U. When U is not positive, or the span is empty or not a
 // finite number, the drag is ignored: no value is written, so no division by zero ever reaches a model.
-class TrackSlider : public QWidget {
+//
+// Assistive technologies read it as a slider whose value runs from 0 to a spoken maximum (100, a percentage,
+// unless the view says otherwise), said with its unit.
+class TrackSlider : public QWidget, public ui::AccessibleValue {
     Q_OBJECT
 
 public:
@@ -23,6 +28,13 @@ public:
     double trackHeight() const { return trackHeight_; }
     // The step of one arrow key, as a fraction of the span.
     void setKeyboardStep(double fraction) { keyboardStep_ = fraction; }
+    // The value assistive technologies read at the upper end, and its unit ("%", "°").
+    void setSpokenScale(double maximum, QString unit);
+
+    double accessibleValue() const override;
+    Range accessibleRange() const override;
+    void setAccessibleValue(double value) override;
+    QString accessibleValueText() const override;
 
     // Writes the value a pointer at `x` gives, as a drag does; false when nothing was written.
     bool dragTo(double x);
@@ -57,6 +69,8 @@ private:
 
     double trackHeight_;
     double keyboardStep_ = 0.01;
+    double spokenMaximum_ = 100;
+    QString unit_ = QStringLiteral("%");
     bool dragging_ = false;
 };
 

@@ -10,6 +10,7 @@
 #include <QPainter>
 
 #include <cmath>
+#include <utility>
 
 namespace pigmo {
 
@@ -30,9 +31,51 @@ void CellGrid::setCount(int count)
 {
     count_ = std::max(0, count);
     current_ = std::min(current_, count_ - 1);
+    selected_ = std::min(selected_, count_ - 1);
     updateGeometry();
     setFixedHeight(heightForWidth(width()));
     update();
+}
+
+void CellGrid::setSelectedIndex(int index)
+{
+    index = index < count_ ? std::max(index, -1) : -1;
+    if (index == selected_)
+        return;
+    const int previous = std::exchange(selected_, index);
+    ui::notifyCellSelection(*this, previous, selected_);
+}
+
+QString CellGrid::accessibleCellName(int index) const
+{
+    return names_ && index >= 0 && index < count_ ? names_(index) : QString();
+}
+
+void CellGrid::pressAccessibleCell(int index)
+{
+    if (index < 0 || index >= count_)
+        return;
+    setCurrent(index);
+    Q_EMIT activated(index);
+}
+
+void CellGrid::setCurrent(int index)
+{
+    if (index == current_)
+        return;
+    current_ = index;
+    update();
+    ui::notifyCurrentCell(*this, current_);
+}
+
+void CellGrid::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    // Entered by the keyboard, the grid shows where the arrows start: the chosen cell, or the first.
+    if (ui::hasKeyboardFocus(*this) && current_ < 0 && count_ > 0)
+        setCurrent(std::max(selected_, 0));
+    else if (current_ >= 0)
+        ui::notifyCurrentCell(*this, current_);
 }
 
 double CellGrid::cellWidthAt(double width) const
@@ -138,8 +181,7 @@ void CellGrid::mouseReleaseEvent(QMouseEvent* event)
 {
     const int index = event->button() == Qt::LeftButton ? indexAt(event->position()) : -1;
     if (index >= 0 && index == pressed_) {
-        current_ = index;
-        update();
+        setCurrent(index);
         Q_EMIT activated(index);
     }
     pressed_ = -1;
@@ -172,8 +214,8 @@ void CellGrid::keyPressEvent(QKeyEvent* event)
     default:
         return QWidget::keyPressEvent(event);
     }
-    current_ = std::max(0, next);
     ui::noteKeyboardNavigation(*this);
+    setCurrent(std::max(0, next));
     update();
 }
 

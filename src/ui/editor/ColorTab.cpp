@@ -5,6 +5,7 @@
 #include "services/PalettesManager.h"
 #include "storage/ColorizationHistoryStore.h"
 #include "ui/Localized.h"
+#include "ui/controls/AccessibleControls.h"
 #include "ui/controls/ColorSwatch.h"
 #include "ui/controls/ControlStyle.h"
 #include "ui/controls/HSLSlider.h"
@@ -12,6 +13,7 @@
 #include "ui/controls/IntensityDotControl.h"
 #include "ui/controls/LocalizedText.h"
 #include "ui/controls/PaletteView.h"
+#include "ui/controls/TabOrder.h"
 #include "ui/controls/WidgetRemoval.h"
 
 #include <QGridLayout>
@@ -128,7 +130,7 @@ QList<HSL> ColorTab::presetColors()
     return presets;
 }
 
-QWidget* ColorTab::makeSection(const QString& titleKey, const QList<HSL>& colors)
+QWidget* ColorTab::makeSection(const QString& titleKey, const QList<HSL>& colors, bool custom)
 {
     auto* section = new QWidget;
     auto* column = new QVBoxLayout(section);
@@ -143,15 +145,18 @@ QWidget* ColorTab::makeSection(const QString& titleKey, const QList<HSL>& colors
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setHorizontalSpacing(11);
     grid->setVerticalSpacing(11);
+    QList<QWidget*> swatches;
     for (qsizetype i = 0; i < colors.size(); ++i) {
         const HSL entry = colors[i];
         auto* swatch = new ColorSwatch(ColorSwatch::Shape::circle, swatchSide);
         swatch->setColor(ui::qColor(entry.color()));
         swatch->setBorderOpacity(0.1);
-        swatch->setAccessibleName(QStringLiteral("#") + entry.color().hexString());
+        swatch->nameAfterColor(localization_, entry.color(), custom);
         connect(swatch, &QAbstractButton::clicked, this, [this, entry] { chooseSwatch(entry); });
         grid->addWidget(swatch, int(i / swatchColumns), int(i % swatchColumns));
+        swatches.append(swatch);
     }
+    ui::makeArrowGroup(swatches, swatchColumns); // one Tab stop, arrows inside
     auto* leading = new QHBoxLayout;
     leading->addLayout(grid);
     leading->addStretch(1);
@@ -183,7 +188,8 @@ void ColorTab::rebuildRecent()
     recentSection_ = nullptr;
     if (recent_.isEmpty())
         return;
-    recentSection_ = makeSection(u"recently_used"_key, recent_);
+    recentSection_ = makeSection(u"recently_used"_key, recent_, true);
+    showChosenSwatch();
     list_->insertWidget(1, recentSection_);
 }
 
@@ -194,6 +200,14 @@ void ColorTab::refresh()
     for (HSLSlider* row : sliders_)
         row->refresh();
     dots_->update();
+    showChosenSwatch();
+}
+
+void ColorTab::showChosenSwatch()
+{
+    const QString chosen = colorizer_->color().color().hexString();
+    for (ColorSwatch* swatch : presetSwatches() + recentSwatches())
+        swatch->setChosen(ui::displayColor(swatch->color()).hexString() == chosen);
 }
 
 void ColorTab::showEvent(QShowEvent* event)

@@ -61,7 +61,8 @@ protected:
 private:
     void refresh();
     void rebuildRecent();
-    QWidget* makeSection(const QString& titleKey, const QList<HSL>& colors);
+    QWidget* makeSection(const QString& titleKey, const QList<HSL>& colors, bool custom = false);
+    void showChosenSwatch();
     void chooseSwatch(const HSL& color);
 
     std::shared_ptr<ColorizationViewModel> colorizer_;

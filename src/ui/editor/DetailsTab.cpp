@@ -212,6 +212,7 @@ QWidget* DetailsTab::makeRow(const QString& key, QWidget* control)
     auto* label = new LocalizedText(localization_, key);
     label->setFont(ui::textFont(ui::TextStyle::caption));
     label->setForeground(ui::primary(0.5));
+    label->setBuddy(control); // the control is read with its label: "Style, Vibrant"
     line->addWidget(label);
     const bool stretches = control->sizePolicy().horizontalPolicy() == QSizePolicy::Expanding;
     if (!stretches)

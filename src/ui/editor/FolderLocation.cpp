@@ -108,8 +108,11 @@ void SiblingFolders::update(const std::optional<QString>& parent, const QSet<QSt
     const bool exclusionChanged = excluded != excluded_;
     excluded_ = excluded;
     if (parent != parent_ || force) {
+        // A new listing of the same parent keeps the last one shown meanwhile: the siblings do not vanish
+        // (and take the keyboard focus away) every time a folder is added.
+        if (parent != parent_)
+            listed_.clear();
         parent_ = parent;
-        listed_.clear();
         startListing();
         Q_EMIT changed();
     } else if (exclusionChanged) {

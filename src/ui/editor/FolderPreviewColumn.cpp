@@ -7,6 +7,7 @@
 #include "services/FolderStyler.h"
 #include "services/LocalizationManager.h"
 #include "ui/Localized.h"
+#include "ui/controls/AccessibleControls.h"
 #include "ui/controls/ColorSwatch.h"
 #include "ui/controls/ControlStyle.h"
 #include "ui/controls/ElidedLabel.h"
@@ -21,6 +22,7 @@
 #include "ui/editor/LazyImageCache.h"
 #include "ui/editor/PillButton.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFileInfo>
@@ -81,6 +83,7 @@ QList<QUrl> fileUrls(const QMimeData& data)
 PreviewCell::PreviewCell(PreviewData preview, LocalizationManager& localization, QWidget* parent)
     : QWidget(parent)
     , preview_(std::move(preview))
+    , localization_(localization)
 {
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     policy.setHeightForWidth(true);
@@ -88,6 +91,7 @@ PreviewCell::PreviewCell(PreviewData preview, LocalizationManager& localization,
     setFocusPolicy(Qt::StrongFocus);
     ui::followKeyboardFocus(*this);
     setCursor(Qt::PointingHandCursor);
+    ui::setAccessibleRole(*this, QAccessible::ListItem);
 
     name_ = new ElidedLabel({}, Qt::ElideMiddle, this);
     name_->setFont(ui::systemFont(10));
@@ -95,9 +99,9 @@ PreviewCell::PreviewCell(PreviewData preview, LocalizationManager& localization,
     auto* remove = new SymbolButton(QStringLiteral("xmark"), removeSide, 8, this);
     remove->setSymbolOpacity(0.4);
     remove->setBackgroundOpacity(0.1);
-    setLocalizedAccessibleName(*remove, localization, u"remove"_key);
     connect(remove, &QAbstractButton::clicked, this, &PreviewCell::removeClicked);
     remove_ = remove;
+    connect(&localization_, &LocalizationManager::currentLanguageChanged, this, [this] { setPreview(preview_); });
     spinner_ = new Spinner(22, this);
     spinner_->hide();
     markAnimation_ = new QVariantAnimation(this);
@@ -116,7 +120,9 @@ void PreviewCell::setPreview(const PreviewData& preview)
     const SmartLoadingState previous = preview_.smartLoadingState;
     preview_ = preview;
     const QString name = folderName(preview_.url);
-    setAccessibleName(name);
+    ui::setAccessibleNameOf(*this, name);
+    ui::setAccessibleSelected(*this, preview_.isSelected);
+    ui::setAccessibleNameOf(*remove_, localization_.string(u"remove"_key) + u' ' + name); // "Remove Music"
     name_->setText(name);
     name_->setToolTip(name);
     name_->setColor(ui::primary(preview_.isSelected ? 1.0 : 0.5));
@@ -273,7 +279,12 @@ FolderPreviewColumn::FolderPreviewColumn(Actions actions, LocalizationManager& l
         grid_->setColumnStretch(column, 1);
         grid_->setColumnMinimumWidth(column, 10);
     }
-    contentStack->addLayout(grid_);
+    // The rows are one list to assistive technologies, each row an item selected while its folder is edited.
+    auto* rows = new QWidget;
+    rows->setLayout(grid_);
+    ui::setAccessibleRole(*rows, QAccessible::List);
+    setLocalizedAccessibleName(*rows, localization_, u"edited_folders"_key);
+    contentStack->addWidget(rows);
     siblingSection_ = makeSiblingSection();
     contentStack->addWidget(siblingSection_);
     contentStack->addStretch(1);
@@ -352,6 +363,9 @@ QWidget* FolderPreviewColumn::makeSiblingSection()
                       }},
                      [this](QPainter& painter, const QRectF& rect, int index) { paintSibling(painter, rect, index); });
     setLocalizedAccessibleName(*siblingGrid_, localization_, u"sibling_folders_click_add"_key);
+    siblingGrid_->setCellNames([this](int index) {
+        return index < shownSiblings_.size() ? folderName(QUrl::fromLocalFile(shownSiblings_[index])) : QString();
+    });
     connect(siblingGrid_, &CellGrid::activated, this, [this](int index) {
         if (index >= 0 && index < shownSiblings_.size())
             actions_.addURLs({QUrl::fromLocalFile(shownSiblings_[index])});
@@ -424,6 +438,7 @@ void FolderPreviewColumn::setPreviews(const QList<PreviewData>& previews)
         }
         cells.append(cell);
     }
+    keepFocusAmongRows(cells, kept);
     for (PreviewCell* cell : std::as_const(kept))
         ui::discard(cell);
     cells_ = cells;
@@ -436,6 +451,21 @@ void FolderPreviewColumn::setPreviews(const QList<PreviewData>& previews)
         excluded.insert(FolderLocation::standardized(preview.url.toLocalFile()));
     }
     siblings_->update(FolderLocation::commonParent(paths), excluded, true);
+}
+
+// A row that goes while it (or its remove button) has the focus hands it to the row now in its place, or to
+// the last row: the user's place in the list, never a control elsewhere.
+void FolderPreviewColumn::keepFocusAmongRows(const QList<PreviewCell*>& staying,
+                                             const QHash<QUrl, PreviewCell*>& leaving)
+{
+    const QWidget* focus = QApplication::focusWidget();
+    for (qsizetype row = 0; row < cells_.size() && focus && !staying.isEmpty(); ++row) {
+        PreviewCell* cell = cells_[row];
+        if ((cell == focus || cell->isAncestorOf(focus)) && leaving.contains(cell->preview().url)) {
+            staying[std::min(row, staying.size() - 1)]->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
 }
 
 // A folder that leaves the editor may have been styled there: among the siblings it shows the icon it has now,

@@ -2,6 +2,7 @@
 
 #include "services/ColorizationViewModel.h"
 
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QUrl>
@@ -129,6 +130,7 @@ private:
     void updateSiblings();
     void layoutCells();
     void forgetSiblingIconsOfLeavingFolders(const QList<PreviewData>& staying);
+    void keepFocusAmongRows(const QList<PreviewCell*>& staying, const QHash<QUrl, PreviewCell*>& leaving);
     void paintSibling(QPainter& painter, const QRectF& rect, int index);
     void setFileAboutToBeDropped(bool value);
 
@@ -194,6 +196,7 @@ private:
     void placeSpinner();
 
     PreviewData preview_;
+    LocalizationManager& localization_;
     ElidedLabel* name_ = nullptr;
     QWidget* remove_ = nullptr;
     QWidget* spinner_ = nullptr;

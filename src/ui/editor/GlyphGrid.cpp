@@ -27,6 +27,29 @@ GlyphGrid::GlyphGrid(LazyImageCache& cache, QWidget* parent)
         if (index >= 0 && index < icons_.size())
             Q_EMIT chosen(icons_[index]);
     });
+    setCellNames([this](int index) { return index < icons_.size() ? spokenName(icons_[index]) : QString(); });
+}
+
+QString GlyphGrid::spokenName(const Icon& icon)
+{
+    QString name = icon.name;
+    for (QChar& c : name) {
+        if (c == u'-' || c == u'_' || c == u'.')
+            c = u' ';
+    }
+    return name.simplified();
+}
+
+void GlyphGrid::setChosenIcon(std::function<std::optional<Icon>()> chosen)
+{
+    chosenIcon_ = std::move(chosen);
+    showChosen();
+}
+
+void GlyphGrid::showChosen()
+{
+    const std::optional<Icon> icon = chosenIcon_ ? chosenIcon_() : std::nullopt;
+    setSelectedIndex(icon ? int(icons_.indexOf(*icon)) : -1);
 }
 
 bool GlyphGrid::mayDraw(const Icon& icon)
@@ -44,6 +67,7 @@ void GlyphGrid::setIcons(const QList<Icon>& icons)
     }
     keys_ = QList<QString>(icons_.size());
     setCount(int(icons_.size()));
+    showChosen();
 }
 
 QString GlyphGrid::imageKey(const Icon& icon, const QColor& color, qreal devicePixelRatio)
@@ -104,6 +128,7 @@ void GlyphGrid::dropFailed(const QString& key)
     icons_.removeAt(index);
     keys_.removeAt(index);
     setCount(int(icons_.size()));
+    showChosen();
 }
 
 } // namespace pigmo

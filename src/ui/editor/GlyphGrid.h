@@ -13,7 +13,8 @@ class LazyImageCache;
 // one cell per glyph. Each glyph is drawn in the text colour (an emoji as itself), made off the GUI thread
 // the first time its cell is painted and then kept in the shared cache. A glyph with neither a picture nor
 // an emoji, or whose picture cannot be made, takes no cell: the glyphs after it close up. Clicking a cell
-// hands its glyph, unchanged, to `chosen`.
+// hands its glyph, unchanged, to `chosen`. Assistive technologies read each cell by its glyph's name, and the
+// cell of the chosen glyph as selected.
 class GlyphGrid : public CellGrid {
     Q_OBJECT
 
@@ -28,6 +29,11 @@ public:
 
     void setIcons(const QList<Icon>& icons);
     const QList<Icon>& icons() const { return icons_; }
+    // Where the grid reads the glyph chosen now; `showChosen` marks its cell after a change made elsewhere.
+    void setChosenIcon(std::function<std::optional<Icon>()> chosen);
+    void showChosen();
+    // A glyph's name as a person says it: "folder open" for "folder-open".
+    static QString spokenName(const Icon& icon);
     // Whether a glyph can take a cell before its picture is made: it has a picture source or an emoji.
     static bool mayDraw(const Icon& icon);
     // The cache key of a glyph drawn in `color` at `devicePixelRatio` (the painting device's, which is the
@@ -45,6 +51,7 @@ private:
 
     LazyImageCache& cache_;
     QList<Icon> icons_;
+    std::function<std::optional<Icon>()> chosenIcon_;
     QList<QString> keys_; // the cache key of each glyph as last painted
     qreal paintedRatio_;  // the device pixel ratio of the last paint
 };

@@ -6,6 +6,7 @@
 #include "smart/SmartIconService.h"
 #include "storage/ColorizationHistoryStore.h"
 #include "ui/Localized.h"
+#include "ui/controls/AccessibleControls.h"
 #include "ui/controls/ControlStyle.h"
 #include "ui/controls/FocusRing.h"
 #include "ui/controls/LocalizedText.h"
@@ -188,6 +189,13 @@ void IconTab::setSearchText(const QString& text)
 void IconTab::refresh()
 {
     customView_->refresh();
+    showChosenIcon();
+}
+
+void IconTab::showChosenIcon()
+{
+    for (GlyphGrid* grid : findChildren<GlyphGrid*>())
+        grid->showChosen();
 }
 
 void IconTab::showTopTab()
@@ -226,7 +234,11 @@ QScrollArea* IconTab::makeScrollArea(QWidget* content)
 GlyphGrid* IconTab::makeGrid()
 {
     auto* grid = new GlyphGrid(*cache_);
-    connect(grid, &GlyphGrid::chosen, this, [this](const Icon& icon) { selectedIcon_.set(icon); });
+    grid->setChosenIcon([this] { return selectedIcon_.get(); });
+    connect(grid, &GlyphGrid::chosen, this, [this](const Icon& icon) {
+        selectedIcon_.set(icon);
+        showChosenIcon();
+    });
     return grid;
 }
 
@@ -332,13 +344,25 @@ QWidget* IconTab::makeSearchPage()
     contentLayout->addStretch(1);
     searchScroll_ = makeScrollArea(content);
     layout->addWidget(searchScroll_, 1);
+    resultsAnnouncement_ = new QTimer(this);
+    resultsAnnouncement_->setSingleShot(true);
+    resultsAnnouncement_->setInterval(resultsAnnouncementDelayMs);
+    connect(resultsAnnouncement_, &QTimer::timeout, this, [this] {
+        const int results = searchGrid_->count();
+        ui::announce(*this, results == 0 ? services_.localization.string(u"no_search_results"_key)
+                                         : services_.localization.string(u"search_results"_key, results));
+    });
     return page;
 }
 
 void IconTab::updateSearchGrid()
 {
-    searchGrid_->setAccessibleName(label(library_)); // named as the library it shows
+    ui::setAccessibleNameOf(*searchGrid_, label(library_)); // named as the library it shows
     searchGrid_->setIcons(searchText_.isEmpty() ? services_.icons.icons(library_) : searchResults());
+    if (searchText_.isEmpty())
+        resultsAnnouncement_->stop();
+    else
+        resultsAnnouncement_->start();
 }
 
 void IconTab::updateRecent()

@@ -8,6 +8,7 @@
 #include "ui/editor/EditorServices.h"
 
 #include <QList>
+#include <QTimer>
 #include <QWidget>
 
 #include <memory>
@@ -37,6 +38,7 @@ class IconTab : public QWidget {
     Q_OBJECT
 
 public:
+    static constexpr int resultsAnnouncementDelayMs = 600;
     enum class TopTab { suggested, search, custom };
 
     static constexpr int suggestionLimit = 18;
@@ -89,6 +91,7 @@ private:
     QWidget* makeSearchPage();
     QScrollArea* makeScrollArea(QWidget* content);
     GlyphGrid* makeGrid();
+    void showChosenIcon();
     void rebuildSuggestions();
     void addSection(const QString& titleKey, const QList<Icon>& icons, GlyphGrid** grid);
     void updateSearchGrid();
@@ -118,6 +121,8 @@ private:
     QWidget* noSuggestions_ = nullptr;
     SearchBar* searchBar_ = nullptr;
     QScrollArea* searchScroll_ = nullptr;
+    // Says the number of results once the typing pauses, not at every key.
+    QTimer* resultsAnnouncement_ = nullptr;
     GlyphGrid* searchGrid_ = nullptr;
     CustomIconView* customView_ = nullptr;
 };

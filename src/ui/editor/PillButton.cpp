@@ -1,6 +1,7 @@
 #include "ui/editor/PillButton.h"
 
 #include "services/LocalizationManager.h"
+#include "ui/controls/AccessibleControls.h"
 #include "ui/controls/FocusRing.h"
 
 #include <QFocusEvent>
@@ -30,7 +31,7 @@ PillButton::PillButton(const QString& iconName, QString textKey, Look look, Loca
 void PillButton::retranslate()
 {
     setText(localization_.string(key_));
-    setAccessibleName(text());
+    ui::setAccessibleNameOf(*this, text());
     updateGeometry();
     update();
 }

@@ -1,5 +1,7 @@
 #include "ui/history/HistoryModels.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
 
@@ -61,6 +63,12 @@ QVariant HistoryLogModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
     case PathRole:
         return logEntry.folderPath;
+    case Qt::AccessibleTextRole: {
+        const QFileInfo folder(logEntry.folderPath);
+        return QStringList{folder.fileName(), displayPath(folder.path(), QDir::homePath()),
+                           historyDateText(logEntry.timestamp, language_)}
+            .join(QStringLiteral(", "));
+    }
     case KeyRole:
         return key(index.row());
     case DateRole:
@@ -68,6 +76,15 @@ QVariant HistoryLogModel::data(const QModelIndex& index, int role) const
     default:
         return {};
     }
+}
+
+void HistoryLogModel::setLanguage(const QString& code)
+{
+    if (code == language_)
+        return;
+    language_ = code;
+    if (shown_ > 0)
+        Q_EMIT dataChanged(index(0), index(int(shown_ - 1)), {Qt::AccessibleTextRole});
 }
 
 FolderStylesModel::FolderStylesModel(const ColorizationHistoryStore& store, QObject* parent)

@@ -19,7 +19,10 @@ public:
     explicit HistoryLogModel(const ColorizationHistoryStore& store, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
+    // Qt::AccessibleTextRole: the entry as a screen reader says it, the folder's name, its place and the date
+    // in the language of `setLanguage` ("Music, ~/Projects, 12 Dec 2026 21:05").
     QVariant data(const QModelIndex& index, int role) const override;
+    void setLanguage(const QString& code);
     const HistoryLogEntry& entry(int row) const;
     QString key(int row) const;
     // The row of a key, -1 when no row has it.
@@ -30,6 +33,7 @@ private:
 
     const ColorizationHistoryStore& store_;
     qsizetype shown_ = 0;
+    QString language_;
 };
 
 // The current styles grouped by parent folder, one row per group, in the store's order.

@@ -4,6 +4,7 @@
 #include "services/LocalizationManager.h"
 #include "storage/ColorizationHistoryStore.h"
 #include "ui/Localized.h"
+#include "ui/controls/AccessibleControls.h"
 #include "ui/controls/ControlStyle.h"
 #include "ui/controls/LocalizedText.h"
 #include "ui/controls/SymbolView.h"
@@ -262,6 +263,8 @@ HistoryView::HistoryView(ColorizationHistoryStore& store, LocalizationManager& l
     logThumbnails_ = new Thumbnails(executors.cpu(), logThumbnail, ratio, this);
     styleThumbnails_ = new Thumbnails(executors.cpu(), cellThumbnail, ratio, this);
     logModel_ = new HistoryLogModel(store_, this);
+    logModel_->setLanguage(localization_.currentLanguage());
+    connect(&localization_, &LocalizationManager::currentLanguageChanged, logModel_, &HistoryLogModel::setLanguage);
     stylesModel_ = new FolderStylesModel(store_, this);
 
     auto* column = new QVBoxLayout(this);
@@ -303,8 +306,8 @@ HistoryView::HistoryView(ColorizationHistoryStore& store, LocalizationManager& l
     connect(&localization_, &LocalizationManager::currentLanguageChanged, logList_->viewport(),
             qOverload<>(&QWidget::update));
     const auto nameLists = [this] {
-        logList_->setAccessibleName(localization_.string(u"all_changes"_key));
-        stylesList_->setAccessibleName(localization_.string(u"current_styles"_key));
+        ui::setAccessibleNameOf(*logList_, localization_.string(u"all_changes"_key));
+        ui::setAccessibleNameOf(*stylesList_, localization_.string(u"current_styles"_key));
     };
     nameLists();
     connect(&localization_, &LocalizationManager::currentLanguageChanged, this, nameLists);
@@ -333,9 +336,9 @@ QWidget* HistoryView::buildTabBar()
         title->setFont(ui::systemFont(13, QFont::Medium));
         face->addWidget(title, 0, Qt::AlignVCenter);
         button->makeChildrenTransparent();
-        button->setAccessibleName(title->text());
+        ui::setAccessibleNameOf(*button, title->text());
         connect(&localization_, &LocalizationManager::currentLanguageChanged, button,
-                [button, title] { button->setAccessibleName(title->text()); });
+                [button, title] { ui::setAccessibleNameOf(*button, title->text()); });
         const Tab tab = index == 0 ? Tab::chronological : Tab::folderStyles;
         connect(button, &QAbstractButton::clicked, this, [this, tab] { setCurrentTab(tab); });
         tabButtons_[index] = button;

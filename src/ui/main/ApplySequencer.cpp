@@ -3,6 +3,7 @@
 #include "render/ColorizationService.h"
 #include "services/LocalizationManager.h"
 #include "ui/Localized.h"
+#include "ui/controls/AccessibleControls.h"
 #include "ui/controls/ControlStyle.h"
 #include "ui/controls/LocalizedText.h"
 #include "ui/controls/SpringAnimation.h"
@@ -240,7 +241,7 @@ ApplyFailureBadge::ApplyFailureBadge(const LocalizationManager& localization, QW
 void ApplyFailureBadge::setFailures(const QStringList& folderNames, QPointF badgeCentreOffset)
 {
     message_ = localization_.string(u"icons_not_changed"_key).replace(QStringLiteral("%@"), folderNames.join(u", "));
-    setAccessibleDescription(message_);
+    ui::setAccessibleDescriptionOf(*this, message_);
     badgeOffset_ = badgeCentreOffset;
     update();
 }

@@ -2,6 +2,7 @@
 
 #include "services/LocalizationManager.h"
 #include "ui/Localized.h"
+#include "ui/controls/AccessibleControls.h"
 #include "ui/controls/BundleImage.h"
 #include "ui/controls/ColorSwatch.h"
 #include "ui/controls/ControlStyle.h"
@@ -9,6 +10,7 @@
 #include "ui/controls/Spinner.h"
 #include "ui/controls/TextButton.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVariantAnimation>
@@ -112,6 +114,11 @@ void BottomBar::showState(bool isLoading, bool isSuccess)
     place(1);
     leaving_ = state_;
     state_ = next;
+    // The buttons hide while the apply runs: their focus waits in the bar, and goes back to them after.
+    if (page(leaving_)->isAncestorOf(QApplication::focusWidget()))
+        setFocus(Qt::OtherFocusReason);
+    else if (state_ == State::buttons && hasFocus())
+        apply_->setFocus(Qt::OtherFocusReason);
     page(state_)->show();
     place(0);
     transition_->start();
@@ -163,7 +170,7 @@ void BottomBar::nameSaveButton()
     const QString help =
         localization_.string(save_->isEnabled() ? u"save_folder_designs"_key : u"no_designs_to_save"_key);
     save_->setToolTip(help);
-    save_->setAccessibleName(help);
+    ui::setAccessibleNameOf(*save_, help);
 }
 
 } // namespace pigmo

@@ -7,8 +7,11 @@
 #include "smart/SmartIconService.h"
 #include "storage/ColorizationHistoryStore.h"
 #include "ui/Localized.h"
+#include "ui/controls/AccessibleControls.h"
 #include "ui/controls/ControlStyle.h"
+#include "ui/controls/FocusRing.h"
 #include "ui/controls/MainToolbar.h"
+#include "ui/controls/TabOrder.h"
 #include "ui/controls/WidgetRemoval.h"
 #include "ui/editor/FolderColorizerView.h"
 #include "ui/editor/PillButton.h"
@@ -16,8 +19,10 @@
 #include "ui/main/ApplySequencer.h"
 #include "ui/main/BottomBar.h"
 
+#include <QApplication>
 #include <QDragEnterEvent>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QStackedLayout>
@@ -196,6 +201,10 @@ void MainView::replacePage(QWidget*& slot, QWidget* page)
 void MainView::route()
 {
     const Page shown = page();
+    const bool leavingContent =
+        announcedPage_ && (*announcedPage_ == Page::dropZone || *announcedPage_ == Page::editor);
+    if (leavingContent && (shown == Page::settings || shown == Page::history))
+        focusBeforePage_ = isAncestorOf(QApplication::focusWidget()) ? QApplication::focusWidget() : nullptr;
     QWidget* const pages[] = {settingsPage_, historyPage_, dropZone_, editor_};
     pages_->setCurrentWidget(pages[int(shown)]);
     titleBar_->backButton()->setVisible(!isSettingsOpened_ && !isHistoryOpened_ && !colorizers_->models().isEmpty());
@@ -203,6 +212,62 @@ void MainView::route()
     if (shown == Page::editor)
         refreshEditor();
     setFileAboutToBeDropped(fileAboutToBeDropped_);
+    announceRoute(shown);
+    orderTabsSoon();
+}
+
+// Once the widgets of this turn of the event loop are made: rows and panes come and go in batches.
+void MainView::orderTabsSoon()
+{
+    if (std::exchange(tabOrderDue_, true))
+        return;
+    QTimer::singleShot(0, this, [this] {
+        tabOrderDue_ = false;
+        ui::orderTabsAsRead(*this);
+    });
+}
+
+void MainView::focusFirstControl()
+{
+    ui::orderTabsAsRead(*this);
+    for (QWidget* next = nextInFocusChain(); next && next != this; next = next->nextInFocusChain()) {
+        if (isAncestorOf(next) && next->isVisible() && next->isEnabled() && (next->focusPolicy() & Qt::TabFocus)) {
+            next->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+}
+
+void MainView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() != Qt::Key_Escape || !(isSettingsOpened_ || isHistoryOpened_))
+        return QWidget::keyPressEvent(event);
+    isSettingsOpened_ = false;
+    isHistoryOpened_ = false;
+    route();
+    if (focusBeforePage_ && focusBeforePage_->isVisible()) {
+        focusBeforePage_->setFocus(Qt::OtherFocusReason);
+        ui::noteKeyboardNavigation(*focusBeforePage_);
+    } else {
+        focusFirstControl();
+    }
+}
+
+// Folders arriving in the editor are said with their number; another page shown, with its name. The page the
+// window opens on is not said: the window's own title is.
+void MainView::announceRoute(Page shown)
+{
+    const qsizetype folders = colorizers_->models().size();
+    const qsizetype added = folders - std::exchange(announcedFolders_, folders);
+    const bool opened = announcedPage_.has_value();
+    const bool changed = announcedPage_ != shown;
+    announcedPage_ = shown;
+    if (shown == Page::editor && added > 0)
+        return ui::announce(*this, services_.localization.string(u"folders_added"_key, added));
+    if (!opened || !changed)
+        return;
+    const QString name[] = {u"settings"_key, u"history"_key, u"home"_key, u"folder_style"_key};
+    ui::announce(*this, services_.localization.string(name[int(shown)]));
 }
 
 // Shows the current folder's pane (rebuilt only when the current folder changed) and the previews.
@@ -365,6 +430,7 @@ void MainView::applyAll()
         items.append(item);
         animated.append(model->folder());
     }
+    appliedCount_ = int(models.size());
     const int generation = sequencer_->run(items);
     if (applyJob_)
         applyJob_.release()->deleteLater(); // it may still be delivering its end
@@ -388,7 +454,16 @@ void MainView::finishApply(int generation, const QList<Folder>& failures, const 
             sayHistoryNotWritten(written.error());
     });
     lastApplyFailures_ = failures;
-    sequencer_->finish(generation, namesWithCauses(failures, causes));
+    const QStringList names = namesWithCauses(failures, causes);
+    sequencer_->finish(generation, names);
+    // The checkmark or the failure badge, said: how many took their icon, which kept theirs and why.
+    QStringList outcome;
+    if (const qsizetype changed = appliedCount_ - failures.size(); changed > 0)
+        outcome.append(services_.localization.string(u"icons_changed"_key, changed));
+    if (!names.isEmpty())
+        outcome.append(
+            services_.localization.string(u"icons_not_changed"_key).replace(QStringLiteral("%@"), names.join(u", ")));
+    ui::announce(*this, outcome.join(u' '));
     setLoading(false);
     Q_EMIT applyFinished();
 }

@@ -74,6 +74,8 @@ public:
     bool isSettingsOpened() const { return isSettingsOpened_; }
     bool isHistoryOpened() const { return isHistoryOpened_; }
     void setSettingsOpened(bool opened);
+    // Gives the focus to the first control in Tab order (the window's first control after the onboarding).
+    void focusFirstControl();
     void setHistoryOpened(bool opened);
     // The pages other views provide; until then an empty page stands in for the settings, and the history
     // page over the editor's history store is made when first opened. The view takes ownership.
@@ -152,11 +154,16 @@ protected:
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // Escape leaves the settings and the history for the page the user came from, and the focus returns to
+    // where it was there.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void buildLayout(const EditorServices& services);
     void replacePage(QWidget*& slot, QWidget* page);
     void route();
+    void announceRoute(Page shown);
+    void orderTabsSoon();
     void refreshEditor();
     void setFileAboutToBeDropped(bool hovering);
     void setLoading(bool loading);
@@ -173,6 +180,10 @@ private:
     bool isSuccess_ = false;
     int successGeneration_ = 0;
     QList<Folder> lastApplyFailures_;
+    int appliedCount_ = 0;
+    // What assistive technologies were last told: the page and the number of folders in the editor.
+    std::optional<Page> announcedPage_;
+    qsizetype announcedFolders_ = 0;
     std::unique_ptr<ApplyJob> applyJob_; // the last apply
     WindowDialogs dialogs_;
     DesignSaver designSaver_;
@@ -191,6 +202,8 @@ private:
     std::unique_ptr<ApplySequencer> sequencer_;
     QPointer<QMessageBox> discardAlert_;
     QPointer<QMessageBox> historyAlert_;
+    QPointer<QWidget> focusBeforePage_; // the focus when the settings or the history opened
+    bool tabOrderDue_ = false;
 };
 
 } // namespace pigmo

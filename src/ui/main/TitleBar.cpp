@@ -24,7 +24,10 @@ TitleBar::TitleBar(MainToolbar* toolbar, std::function<void()> back, const Local
     setLocalizedAccessibleName(*backButton_, localization, u"onboarding_back"_key, true);
     tintBackArrow();
     backButton_->setIconSize(QSize(16, 16));
-    backButton_->setStyleSheet(QStringLiteral("QToolButton { padding: 0 6px; border: none; }"));
+    // No frame, except the keyboard's focus ring (a click does not focus it: its policy is Tab focus).
+    backButton_->setStyleSheet(QStringLiteral("QToolButton { padding: 0 4px; border: 2px solid transparent; "
+                                              "border-radius: 6px; } "
+                                              "QToolButton:focus { border-color: palette(highlight); }"));
     connect(backButton_, &QToolButton::clicked, this, std::move(back));
     // The hidden button keeps its place: the toolbar stays centred and never moves as the button comes and goes.
     QSizePolicy keepsItsPlace = backButton_->sizePolicy();

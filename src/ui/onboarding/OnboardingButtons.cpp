@@ -1,6 +1,7 @@
 #include "ui/onboarding/OnboardingButtons.h"
 
 #include "storage/BundleResources.h"
+#include "ui/controls/AccessibleControls.h"
 #include "ui/controls/ControlStyle.h"
 #include "ui/controls/FocusRing.h"
 #include "ui/controls/LocalizedText.h"
@@ -30,7 +31,7 @@ OnboardingButton::OnboardingButton(const QString& title, bool enabled, std::func
     : QAbstractButton(parent)
 {
     setText(title);
-    setAccessibleName(title);
+    ui::setAccessibleNameOf(*this, title);
     setEnabled(enabled);
     setFont(ui::systemFont(15, QFont::DemiBold));
     setFocusPolicy(Qt::StrongFocus);
@@ -75,7 +76,7 @@ OnboardingSecondaryButton::OnboardingSecondaryButton(const QString& title, std::
     : QAbstractButton(parent)
 {
     setText(title);
-    setAccessibleName(title);
+    ui::setAccessibleNameOf(*this, title);
     setFont(ui::systemFont(13));
     setFocusPolicy(Qt::StrongFocus);
     ui::followKeyboardFocus(*this);
@@ -162,7 +163,7 @@ QLabel* appIcon(int side)
         scaled.setDevicePixelRatio(ratio);
         icon->setPixmap(QPixmap::fromImage(scaled));
     }
-    icon->setAccessibleName(QStringLiteral("Pigmo"));
+    ui::setAccessibleNameOf(*icon, QStringLiteral("Pigmo"));
     return icon;
 }
 

@@ -4,6 +4,7 @@
 #include "services/FolderLanguagesManager.h"
 #include "storage/BundleResources.h"
 #include "ui/Localized.h"
+#include "ui/controls/AccessibleControls.h"
 #include "ui/controls/ControlStyle.h"
 #include "ui/controls/FocusRing.h"
 #include "ui/controls/LocalizedText.h"
@@ -88,7 +89,7 @@ OnboardingChoiceCard::OnboardingChoiceCard(QWidget* parent)
 void OnboardingChoiceCard::setSelected(bool selected)
 {
     selected_ = selected;
-    setAccessibleDescription(selected ? QStringLiteral("selected") : QString());
+    ui::setAccessibleDescriptionOf(*this, selected ? QStringLiteral("selected") : QString());
     for (QLabel* label : findChildren<QLabel*>()) {
         if (!label->property(tintedProperty).toBool())
             continue;
@@ -128,7 +129,7 @@ OnboardingStyleScreen::OnboardingStyleScreen(LocalizationManager& localization, 
         label->setFont(ui::systemFont(12, QFont::Medium));
         label->setAlignment(Qt::AlignCenter);
         stack->addWidget(tinted(label));
-        card->setAccessibleName(label->text());
+        ui::setAccessibleNameOf(*card, label->text());
         connect(card, &QAbstractButton::clicked, this, [this, value] { preference_.setPreferredLibrary(value); });
         return card;
     };
@@ -205,7 +206,7 @@ OnboardingLanguagesScreen::OnboardingLanguagesScreen(LocalizationManager& locali
     for (int index = 0; index < languages().size(); ++index) {
         const Language& language = languages()[index];
         auto* cell = new OnboardingChoiceCard;
-        cell->setAccessibleName(language.name);
+        ui::setAccessibleNameOf(*cell, language.name);
         cell->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         auto* stack = new QVBoxLayout(cell);
         stack->setContentsMargins(6, 10, 6, 10);
@@ -291,7 +292,7 @@ OnboardingSwitch::OnboardingSwitch(QWidget* parent)
 void OnboardingSwitch::setOn(bool on)
 {
     on_ = on;
-    setAccessibleDescription(on ? QStringLiteral("on") : QStringLiteral("off"));
+    ui::setAccessibleDescriptionOf(*this, on ? QStringLiteral("on") : QStringLiteral("off"));
     update();
 }
 
@@ -333,7 +334,7 @@ OnboardingFDAScreen::OnboardingFDAScreen(LocalizationManager& localization, FDAP
     row->addWidget(label);
     row->addStretch(1);
     switch_ = new OnboardingSwitch;
-    switch_->setAccessibleName(label->text());
+    ui::setAccessibleNameOf(*switch_, label->text());
     row->addWidget(switch_);
     column->addLayout(onboarding::centred(card, 32));
     column->addStretch(1);

@@ -1,6 +1,7 @@
 #include "ui/onboarding/OnboardingScreens.h"
 
 #include "ui/Localized.h"
+#include "ui/controls/AccessibleControls.h"
 #include "ui/controls/ControlStyle.h"
 #include "ui/controls/LocalizedText.h"
 #include "ui/controls/Spinner.h"
@@ -164,7 +165,7 @@ public:
         : screen_(screen)
     {
         setFixedSize(badgeHeight, badgeHeight); // room for the spring's overshoot
-        setAccessibleName(QStringLiteral("checkmark"));
+        ui::setAccessibleNameOf(*this, QStringLiteral("checkmark"));
     }
 
 protected:

@@ -2,6 +2,7 @@
 
 #include "services/OnboardingSuggestionsModel.h"
 #include "ui/Localized.h"
+#include "ui/controls/AccessibleControls.h"
 #include "ui/controls/ControlStyle.h"
 #include "ui/controls/ElidedLabel.h"
 #include "ui/controls/FocusRing.h"
@@ -67,7 +68,7 @@ OnboardingSuggestionCard::OnboardingSuggestionCard(OnboardingSuggestionsModel& m
     name_->setFont(ui::systemFont(10));
     name_->setAlignment(Qt::AlignCenter);
     name_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    setAccessibleName(name_->text());
+    ui::setAccessibleNameOf(*this, name_->text());
     connect(this, &QAbstractButton::clicked, this, [this] { model_.toggle(id_); });
     refresh();
 }
@@ -82,7 +83,7 @@ void OnboardingSuggestionCard::refresh()
 {
     const bool selected = isSelected();
     name_->setColor([selected](const QWidget& widget) { return ui::primaryColor(widget, selected ? 1.0 : 0.5); });
-    setAccessibleDescription(selected ? QStringLiteral("selected") : QString());
+    ui::setAccessibleDescriptionOf(*this, selected ? QStringLiteral("selected") : QString());
     update();
 }
 
@@ -257,7 +258,7 @@ void OnboardingSuggestionsScreen::showSelection()
     const int selected = model_.selectedCount();
     applyButton_->setText(onboarding::buttonTitle(localization_, u"onboarding_suggestions_apply"_key) +
                           QStringLiteral(" (%1)").arg(selected));
-    applyButton_->setAccessibleName(applyButton_->text());
+    ui::setAccessibleNameOf(*applyButton_, applyButton_->text());
     applyButton_->setEnabled(selected > 0);
     applyButton_->updateGeometry();
 }

@@ -4,6 +4,7 @@
 #include "services/OnboardingLoadingSequence.h"
 #include "services/OnboardingSuggestionsModel.h"
 #include "ui/Localized.h"
+#include "ui/controls/AccessibleControls.h"
 #include "ui/controls/BundleImage.h"
 #include "ui/controls/ControlStyle.h"
 #include "ui/controls/FocusRing.h"
@@ -143,6 +144,22 @@ OnboardingView::OnboardingView(Services services, std::function<void()> onComple
     screen_ = makeScreen(flow_->step());
     screen_->show();
     updateChrome();
+    nameAfterScreen(false);
+}
+
+// The view, which has the focus, is named by the screen's title and described by its other texts, and a
+// screen that appears is said whole: a screen reader reads what a sighted user reads.
+void OnboardingView::nameAfterScreen(bool say)
+{
+    QStringList texts;
+    for (const QLabel* label : screen_->findChildren<QLabel*>()) {
+        if (label->isVisibleTo(screen_) && !label->text().isEmpty())
+            texts.append(label->text());
+    }
+    ui::setAccessibleNameOf(*this, texts.value(0));
+    ui::setAccessibleDescriptionOf(*this, texts.mid(1).join(u' '));
+    if (say)
+        ui::announce(*this, texts.join(u' '));
 }
 
 OnboardingView::~OnboardingView()
@@ -229,6 +246,7 @@ void OnboardingView::showStep(OnboardingStep step, OnboardingFlow::Direction dir
     screen_->setGraphicsEffect(screenEffect);
     screen_->show();
     updateChrome();
+    nameAfterScreen(isVisible());
     setFocus();
 
     const int outMs = skipped ? skipMs / 2 : fadeOutMs;
@@ -290,7 +308,7 @@ void OnboardingView::updateChrome()
     forwardButton_->setVisible(OnboardingFlow::showsForwardButton(step));
     continueButton_->setVisible(OnboardingFlow::showsContinueButton(step));
     dots_->setVisible(OnboardingFlow::showsProgressDots(step));
-    dots_->setAccessibleName(QStringLiteral("%1 / %2").arg(raw(step) + 1).arg(OnboardingFlow::progressDotCount));
+    ui::setAccessibleNameOf(*dots_, QStringLiteral("%1 / %2").arg(raw(step) + 1).arg(OnboardingFlow::progressDotCount));
     dots_->update();
     layOut();
     for (QWidget* overlay : {static_cast<QWidget*>(backButton_), static_cast<QWidget*>(forwardButton_),
@@ -324,6 +342,7 @@ void OnboardingView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     setFocus(); // Return reaches the view; no control shows a focus ring until the user tabs to it
+    nameAfterScreen(true);
     flow_->saveResumeStep();
 }
 

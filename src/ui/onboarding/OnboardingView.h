@@ -83,6 +83,7 @@ private:
     QWidget* makeScreen(OnboardingStep step);
     void showStep(OnboardingStep step, OnboardingFlow::Direction direction, bool skipped);
     void updateChrome();
+    void nameAfterScreen(bool say);
     void layOut();
     QAbstractButton* defaultButton() const;
 

@@ -5,6 +5,7 @@
 #include "services/LaunchAtLoginManager.h"
 #include "services/LocalizationManager.h"
 #include "ui/Localized.h"
+#include "ui/controls/AccessibleControls.h"
 #include "ui/controls/FlowLayout.h"
 #include "ui/controls/LocalizedText.h"
 #include "ui/controls/SymbolView.h"
@@ -77,9 +78,9 @@ std::pair<QVBoxLayout*, ToggleSwitch*> switchCard(SettingsCard* card, Localizati
     row->addWidget(title);
     row->addStretch(1);
     auto* toggle = new ToggleSwitch;
-    toggle->setAccessibleName(title->text());
+    ui::setAccessibleNameOf(*toggle, title->text());
     QObject::connect(&localization, &LocalizationManager::currentLanguageChanged, toggle,
-                     [toggle, title] { toggle->setAccessibleName(title->text()); });
+                     [toggle, title] { ui::setAccessibleNameOf(*toggle, title->text()); });
     row->addWidget(toggle);
     column->addLayout(row);
     return {column, toggle};
@@ -231,7 +232,7 @@ void AutomationSection::rebuildChips()
         face->setContentsMargins(0, 0, 0, 0);
         face->addWidget(new SymbolView(QStringLiteral("xmark.circle.fill"), 12, ui::primary(0.4)));
         remove->makeChildrenTransparent();
-        remove->setAccessibleName(services_.localization.string(u"remove_folder"_key) + u' ' + name->text());
+        ui::setAccessibleNameOf(*remove, services_.localization.string(u"remove_folder"_key) + u' ' + name->text());
         connect(remove, &QAbstractButton::clicked, this,
                 [this, directory] { services_.folderWatcher.removeDirectory(directory); });
         row->addWidget(remove, 0, Qt::AlignVCenter);

@@ -1,6 +1,7 @@
 #include "ui/settings/SettingsMenu.h"
 
 #include "services/LocalizationManager.h"
+#include "ui/controls/AccessibleControls.h"
 #include "ui/controls/ControlStyle.h"
 #include "ui/controls/LocalizedText.h"
 #include "ui/controls/PopupPlacement.h"
@@ -40,7 +41,7 @@ PlainButton* SettingsMenuPopup::addOption(const std::function<void(QHBoxLayout& 
         if (!label->text().isEmpty())
             words.append(label->text());
     }
-    option->setAccessibleName(words.join(u' '));
+    ui::setAccessibleNameOf(*option, words.join(u' '));
     connect(option, &QAbstractButton::clicked, this, [action = std::move(action)] { action(); });
     column_->addWidget(option);
     options_.append(option);
@@ -133,8 +134,8 @@ SettingsMenuRow::SettingsMenuRow(LocalizationManager& localization, const QStrin
     refreshLabel();
     connect(button_, &QAbstractButton::clicked, this, [this] { setMenuPresented(!isMenuPresented()); });
     connect(&localization, &LocalizationManager::currentLanguageChanged, this,
-            [this, title] { button_->setAccessibleName(title->text()); });
-    button_->setAccessibleName(title->text());
+            [this, title] { ui::setAccessibleNameOf(*button_, title->text()); });
+    ui::setAccessibleNameOf(*button_, title->text());
 }
 
 void SettingsMenuRow::refreshLabel()

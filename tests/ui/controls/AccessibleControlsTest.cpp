@@ -9,6 +9,8 @@
 #include <QAccessible>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 
 #include <memory>
@@ -139,4 +141,124 @@ TEST(AccessibleControlsTest, ASwatchOrSymbolThatTakesNeitherFocusNorClicksIsAPic
         EXPECT_FALSE(element->state().focusable);
         EXPECT_EQ(element->actionInterface() ? element->actionInterface()->actionNames().size() : 0, 0);
     }
+}
+
+namespace {
+
+// A painted grid of three named cells, the second one chosen.
+class ThreeCells : public QWidget, public ui::AccessibleCells {
+public:
+    int accessibleCellCount() const override { return count; }
+    QString accessibleCellName(int index) const override { return QStringLiteral("cell %1").arg(index); }
+    QRect accessibleCellRect(int index) const override { return {index * 20, 0, 20, 20}; }
+    bool isAccessibleCellSelected(int index) const override { return index == 1; }
+    int accessibleCurrentCell() const override { return current; }
+    void pressAccessibleCell(int index) override { pressed = index; }
+
+    int count = 3;
+    int current = 2;
+    int pressed = -1;
+};
+
+} // namespace
+
+// Qt's own scroll area reads past the end of its list for an index past its last child, which a screen
+// reader asks for with a count read a moment before a scroll bar hid.
+TEST(AccessibleControlsTest, AScrollAreaAnswersNothingForAChildPastItsLast)
+{
+    ui::installAccessibleControls();
+    QScrollArea area;
+    area.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    area.setWidget(new QWidget);
+    area.resize(200, 100);
+    area.show();
+    QAccessibleInterface* scroll = QAccessible::queryAccessibleInterface(&area);
+    ASSERT_TRUE(scroll);
+    ASSERT_EQ(scroll->childCount(), 2) << "the viewport and the vertical scroll bar";
+    EXPECT_EQ(scroll->child(0)->object(), area.viewport());
+    EXPECT_EQ(scroll->indexOfChild(scroll->child(1)), 1);
+    area.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    for (const int index : {1, 2, 100, -1})
+        EXPECT_EQ(scroll->child(index), nullptr) << index;
+    EXPECT_EQ(scroll->childCount(), 1);
+}
+
+TEST(AccessibleControlsTest, PaintedCellsAreAListOfNamedItemsSelectedFocusedAndPressed)
+{
+    ui::installAccessibleControls();
+    ThreeCells cells;
+    cells.resize(60, 20);
+    cells.show();
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&cells);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->role(), QAccessible::List);
+    ASSERT_EQ(list->childCount(), 3);
+    for (int index = 0; index < 3; ++index) {
+        QAccessibleInterface* cell = list->child(index);
+        ASSERT_TRUE(cell);
+        EXPECT_EQ(cell->role(), QAccessible::ListItem);
+        EXPECT_EQ(cell->text(QAccessible::Name), QStringLiteral("cell %1").arg(index));
+        EXPECT_EQ(cell->state().selected, index == 1);
+        EXPECT_FALSE(cell->state().focused) << "the grid has no focus";
+        EXPECT_EQ(list->indexOfChild(cell), index);
+    }
+    EXPECT_EQ(list->child(3), nullptr);
+    cells.setFocus();
+    if (cells.hasFocus()) {
+        EXPECT_EQ(list->focusChild(), list->child(2));
+        EXPECT_TRUE(list->child(2)->state().focused);
+    }
+    list->child(0)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(cells.pressed, 0);
+
+    QAccessibleInterface* last = list->child(2);
+    cells.count = 2;
+    EXPECT_FALSE(last->isValid()) << "a cell that went answers nothing";
+    EXPECT_EQ(list->indexOfChild(last), -1);
+}
+
+// (That a name set again to itself sends no event is seen through the real bus: ProgramTest.)
+TEST(AccessibleControlsTest, AViewGivesAWidgetTheRoleAndStatesQtsOwnInterfaceLacks)
+{
+    ui::installAccessibleControls();
+    QWidget row;
+    ui::setAccessibleRole(row, QAccessible::ListItem);
+    QPushButton page;
+    ui::setAccessibleChecked(page, false);
+    ui::setAccessibleSelected(row, true);
+    ui::setAccessibleChecked(page, true);
+
+    QAccessibleInterface* item = QAccessible::queryAccessibleInterface(&row);
+    EXPECT_EQ(item->role(), QAccessible::ListItem);
+    EXPECT_TRUE(item->state().selectable && item->state().selected);
+    QAccessibleInterface* button = QAccessible::queryAccessibleInterface(&page);
+    EXPECT_EQ(button->role(), QAccessible::Button);
+    EXPECT_TRUE(button->state().checkable && button->state().checked);
+    ASSERT_TRUE(button->actionInterface());
+    int clicks = 0;
+    QObject::connect(&page, &QPushButton::clicked, [&clicks] { ++clicks; });
+    button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST(AccessibleControlsTest, AnAnnouncementIsANotificationThatAppearsWithTheText)
+{
+    QWidget window;
+    window.resize(200, 100);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_EQ(ui::announcerOf(window), nullptr);
+    ui::installAccessibleControls();
+    ui::announce(window, QStringLiteral("3 icons changed"));
+    QWidget* announcer = ui::announcerOf(window);
+    ASSERT_TRUE(announcer);
+    QAccessibleInterface* notification = QAccessible::queryAccessibleInterface(announcer);
+    EXPECT_EQ(notification->role(), QAccessible::Notification);
+    EXPECT_EQ(notification->text(QAccessible::Name), QStringLiteral("3 icons changed"));
+    EXPECT_TRUE(announcer->isVisible());
+    ui::announce(window, QStringLiteral("1 icon changed"));
+    EXPECT_EQ(ui::announcerOf(window), announcer) << "one per window";
+    EXPECT_EQ(notification->text(QAccessible::Name), QStringLiteral("1 icon changed"));
+    EXPECT_FALSE(announcer->focusPolicy() & Qt::TabFocus);
+    EXPECT_TRUE(announcer->testAttribute(Qt::WA_TransparentForMouseEvents));
 }

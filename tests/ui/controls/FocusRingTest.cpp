@@ -204,3 +204,30 @@ TEST(FocusRingTest, EveryControlShowsItsRingForKeyboardFocusOnly)
         EXPECT_TRUE(test::drawsFocusRing(*window.control)) << made.name << " reached with Tab";
     }
 }
+
+// Qt hands the focus of a widget that hides on "as if Tab was pressed": the program moved it, and the
+// control that gets it shows no ring. Return presses the focused button, as Space does.
+TEST(FocusRingTest, FocusHandedOnByAWidgetThatGoesShowsNoRingAndReturnPressesButtons)
+{
+    auto* button = new SymbolButton(QStringLiteral("plus"), 28, 14);
+    Window window(new RingedControl);
+    auto* going = new QLineEdit;
+    window.top.layout()->addWidget(going);
+    window.top.layout()->addWidget(button);
+    QApplication::processEvents(); // shows what was added
+    QWidget::setTabOrder(window.field, going);
+    QWidget::setTabOrder(going, window.control);
+    going->setFocus(Qt::TabFocusReason);
+    going->hide();
+    ASSERT_EQ(QApplication::focusWidget(), window.control);
+    EXPECT_FALSE(ui::hasKeyboardFocus(*window.control));
+    EXPECT_FALSE(test::drawsFocusRing(*window.control));
+
+    int presses = 0;
+    QObject::connect(button, &QAbstractButton::clicked, [&presses] { ++presses; });
+    button->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(button, Qt::Key_Return);
+    QTest::keyClick(button, Qt::Key_Enter);
+    QTest::keyClick(button, Qt::Key_Space);
+    EXPECT_EQ(presses, 3);
+}

@@ -2,10 +2,12 @@
 
 #include "services/LocalizationManager.h"
 #include "support/WidgetInput.h"
+#include "ui/controls/AccessibleControls.h"
 #include "ui/controls/CustomGradientSlider.h"
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QLineEdit>
 #include <QTest>
 
@@ -122,4 +124,27 @@ TEST_F(HSLSliderFixture, TheTrackShowsTheChannelWithTheOtherTwoAsTheyAre)
     ASSERT_EQ(stops.size(), 20);
     EXPECT_EQ(stops.first().second, QColor(Qt::black));
     EXPECT_EQ(stops.last().second, QColor(Qt::white));
+}
+
+// A screen reader reads the hue in degrees and saturation and lightness in percent, and can set them.
+TEST_F(HSLSliderFixture, TheSlidersReadTheirValueWithItsUnit)
+{
+    ui::installAccessibleControls();
+    HSLSlider hue(HSLBindings::over(binding), HSLComponent::hue, localization);
+    HSLSlider saturation(HSLBindings::over(binding), HSLComponent::saturation, localization);
+    QAccessibleInterface* hueSlider = QAccessible::queryAccessibleInterface(hue.slider());
+    QAccessibleInterface* saturationSlider = QAccessible::queryAccessibleInterface(saturation.slider());
+    ASSERT_TRUE(hueSlider && saturationSlider);
+    EXPECT_EQ(hueSlider->role(), QAccessible::Slider);
+    EXPECT_EQ(hueSlider->text(QAccessible::Name), QStringLiteral("Hue"));
+    QAccessibleValueInterface* value = hueSlider->valueInterface();
+    ASSERT_TRUE(value);
+    EXPECT_NEAR(value->currentValue().toDouble(), 123.6, 0.01);
+    EXPECT_EQ(value->minimumValue().toDouble(), 0);
+    EXPECT_EQ(value->maximumValue().toDouble(), 360);
+    EXPECT_NEAR(value->minimumStepSize().toDouble(), 1, 1e-9);
+    EXPECT_EQ(hueSlider->text(QAccessible::Value), QStringLiteral("124°"));
+    EXPECT_EQ(saturationSlider->text(QAccessible::Value), QStringLiteral("45%"));
+    value->setCurrentValue(200);
+    EXPECT_NEAR(color.hue, 200, 0.01);
 }

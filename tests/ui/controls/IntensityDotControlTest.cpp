@@ -1,11 +1,15 @@
 #include "ui/controls/IntensityDotControl.h"
 
 #include "support/WidgetInput.h"
+#include "ui/controls/AccessibleControls.h"
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QImage>
 #include <QTest>
+
+#include <cmath>
 
 using namespace pigmo;
 
@@ -71,4 +75,23 @@ TEST(IntensityDotControlTest, NoValuesShowAnEmptyRow)
     EXPECT_EQ(dots.selectedIndex(), -1);
     QTest::mouseClick(&dots, Qt::LeftButton, {}, QPoint(2, 2));
     EXPECT_EQ(intensity, 0.6);
+}
+
+// The dots are one slider to a screen reader, in percent, set to the nearest dot.
+TEST(IntensityDotControlTest, TheDotsReadAsASliderInPercent)
+{
+    ui::installAccessibleControls();
+    double intensity = 0.6;
+    IntensityDotControl dots(Binding<double>::of(intensity), intensities, 20);
+    QAccessibleInterface* slider = QAccessible::queryAccessibleInterface(&dots);
+    ASSERT_TRUE(slider);
+    EXPECT_EQ(slider->role(), QAccessible::Slider);
+    QAccessibleValueInterface* value = slider->valueInterface();
+    ASSERT_TRUE(value);
+    EXPECT_EQ(value->currentValue().toDouble(), 60);
+    EXPECT_EQ(value->minimumValue().toDouble(), std::round(intensities.front() * 100));
+    EXPECT_EQ(value->maximumValue().toDouble(), std::round(intensities.back() * 100));
+    EXPECT_EQ(slider->text(QAccessible::Value), QStringLiteral("60%"));
+    value->setCurrentValue(71);
+    EXPECT_EQ(intensity, 0.7);
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QTest>
 
 using namespace pigmo;
@@ -60,4 +61,20 @@ TEST_F(ToolbarFixture, ButtonsHaveNamesAndTakeTheKeyboard)
     toolbar.settingsButton()->setFocus();
     QTest::keyClick(toolbar.settingsButton(), Qt::Key_Space);
     EXPECT_TRUE(settings);
+}
+
+// The button of the page shown reads as checked, the others not.
+TEST_F(ToolbarFixture, TheButtonOfThePageShownIsChecked)
+{
+    const auto checked = [](QWidget* button) {
+        const QAccessible::State state = QAccessible::queryAccessibleInterface(button)->state();
+        return state.checkable && state.checked;
+    };
+    EXPECT_TRUE(checked(toolbar.homeButton()));
+    EXPECT_FALSE(checked(toolbar.settingsButton()));
+    toolbar.settingsButton()->click();
+    EXPECT_FALSE(checked(toolbar.homeButton()));
+    EXPECT_TRUE(checked(toolbar.settingsButton()));
+    EXPECT_FALSE(checked(toolbar.historyButton()));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(toolbar.settingsButton())->role(), QAccessible::Button);
 }

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QTest>
+#include <QVBoxLayout>
 
 using namespace pigmo;
 
@@ -38,4 +40,24 @@ TEST(SearchBarTest, ThePlaceholderIsTheKeysTextOrTheKeyItself)
     EXPECT_EQ(known.field()->placeholderText(), QStringLiteral("Rechercher"));
     SearchBar missing(Binding<QString>::of(query), QStringLiteral("no_such_key"), localization);
     EXPECT_EQ(missing.field()->placeholderText(), QStringLiteral("no_such_key"));
+}
+
+// The clear button hides once pressed: its focus goes to the field, not to whatever follows the bar.
+TEST(SearchBarTest, ClearingByTheKeyboardLeavesTheFocusInTheField)
+{
+    QString query = QStringLiteral("folder");
+    LocalizationManager localization{QStringList{QStringLiteral("en")}};
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* bar = new SearchBar(Binding<QString>::of(query), QStringLiteral("search"), localization);
+    column->addWidget(bar);
+    column->addWidget(new QLineEdit); // what follows the bar
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    bar->refresh();
+    bar->clearButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(bar->clearButton(), Qt::Key_Space);
+    EXPECT_TRUE(query.isEmpty());
+    EXPECT_EQ(QApplication::focusWidget(), bar->field());
 }

@@ -202,3 +202,17 @@ TEST_F(DetailsTabFixture, TheColourPopupUpdatesSwatchHexAndStyleAtOnce)
     tab->colorPicker()->close();
     EXPECT_FALSE(tab->isColorPickerPresented());
 }
+
+// A menu is read by its value on this platform: its label is tied to it, and it reads "Style, Vibrant".
+TEST_F(DetailsTabFixture, TheStyleMenuIsLabelledByItsRow)
+{
+    model->setIcon(lucide("folder"));
+    auto tab = makeTab();
+    QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(tab->styleMenu());
+    ASSERT_TRUE(menu);
+    QStringList labels;
+    for (const auto& [label, relation] : menu->relations(QAccessible::Label))
+        labels.append(label->text(QAccessible::Name));
+    EXPECT_EQ(labels, QStringList{QStringLiteral("Style")});
+    EXPECT_EQ(menu->text(QAccessible::Value), QStringLiteral("Vibrant"));
+}

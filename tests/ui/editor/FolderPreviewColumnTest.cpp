@@ -4,8 +4,10 @@
 #include "platform/Appearance.h"
 #include "services/LocalizationManager.h"
 #include "support/LogCapture.h"
+#include "ui/controls/AccessibleControls.h"
 #include "ui/controls/ColorSwatch.h"
 #include "ui/controls/ElidedLabel.h"
+#include "ui/controls/FocusRing.h"
 #include "ui/controls/LocalizedText.h"
 #include "ui/editor/CellGrid.h"
 #include "ui/editor/FolderLocation.h"
@@ -14,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -61,6 +64,9 @@ QImage solid(QColor color)
 }
 
 struct FolderPreviewColumnTest : ::testing::Test {
+    // As the program does before it makes any widget.
+    static void SetUpTestSuite() { ui::installAccessibleControls(); }
+
     QTemporaryDir root{QDir::homePath() + QStringLiteral("/column-XXXXXX")};
     LocalizationManager localization{QStringList{QStringLiteral("en")}};
     Calls calls;
@@ -355,4 +361,71 @@ TEST_F(FolderPreviewColumnTest, LoadingDimsTheImageUnderASpinnerAndSuccessGrowsT
     p.smartLoadingState = SmartLoadingState::idle;
     column.setPreviews({p});
     QTRY_COMPARE(cell->successMarkAmount(), 0.0);
+}
+
+TEST_F(FolderPreviewColumnTest, RowsAreANamedListAndAGoingRowHandsTheFocusToItsNeighbour)
+{
+    const QString alpha = make("P/Alpha");
+    const QString beta = make("P/Beta");
+    const QString gamma = make("P/Gamma");
+    column.setPreviews({preview(alpha, true), preview(beta), preview(gamma)});
+    show();
+    column.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&column));
+    const QList<PreviewCell*> rows = column.cells();
+    ASSERT_EQ(rows.size(), 3);
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(rows[0]->parentWidget());
+    EXPECT_EQ(list->role(), QAccessible::List);
+    EXPECT_EQ(list->text(QAccessible::Name), QStringLiteral("Folders being edited"));
+    const QStringList names{"Alpha", "Beta", "Gamma"};
+    for (int i = 0; i < 3; ++i) {
+        QAccessibleInterface* row = QAccessible::queryAccessibleInterface(rows[i]);
+        EXPECT_EQ(row->role(), QAccessible::ListItem);
+        EXPECT_EQ(row->text(QAccessible::Name), names[i]);
+        EXPECT_EQ(row->state().selected, i == 0) << "the edited folder's row is selected";
+        EXPECT_EQ(rows[i]->removeButton()->accessibleName(), QStringLiteral("Remove ") + names[i]);
+    }
+
+    // The middle row removed by the keyboard: the row now in its place has the focus, and no ring.
+    rows[1]->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(rows[1], Qt::Key_Delete);
+    EXPECT_EQ(calls.log.value(0), QStringLiteral("remove Beta"));
+    column.setPreviews({preview(alpha, true), preview(gamma)});
+    ASSERT_EQ(column.cells().size(), 2);
+    EXPECT_EQ(QApplication::focusWidget(), column.cells()[1]);
+    EXPECT_FALSE(ui::hasKeyboardFocus(*column.cells()[1])) << "the program moved it";
+    // The last row removed: the row before it.
+    column.setPreviews({preview(alpha, true)});
+    EXPECT_EQ(QApplication::focusWidget(), column.cells().value(0));
+}
+
+TEST_F(FolderPreviewColumnTest, AddingASiblingKeepsTheSiblingsAndTheKeyboardInTheirGrid)
+{
+    const QString edited = make("P/Edited");
+    const QString apple = make("P/apple");
+    make("P/Banana");
+    make("P/cherry");
+    column.setPreviews({preview(edited, true)});
+    show();
+    column.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&column));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !column.siblings().isListing(); }));
+    QApplication::processEvents();
+    CellGrid* grid = column.siblingGrid();
+    ASSERT_EQ(grid->count(), 3);
+    EXPECT_EQ(grid->accessibleCellName(0), QStringLiteral("apple"));
+    grid->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(grid->currentIndex(), 0) << "entered by the keyboard, the grid shows its current cell";
+    QTest::keyClick(grid, Qt::Key_Return);
+    ASSERT_EQ(calls.added, QList<QUrl>{QUrl::fromLocalFile(apple)});
+
+    // The folder joins the editor and the siblings are listed again: meanwhile they stay, less the added one.
+    column.setPreviews({preview(edited, true), preview(apple)});
+    EXPECT_TRUE(column.siblingSection()->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), grid);
+    EXPECT_EQ(grid->accessibleCellName(grid->currentIndex()), QStringLiteral("Banana")) << "the next sibling";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !column.siblings().isListing(); }));
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), grid);
+    EXPECT_EQ(grid->count(), 2);
 }

@@ -5,6 +5,7 @@
 #include "render/IconImage.h"
 #include "support/LogCapture.h"
 #include "support/WidgetInput.h"
+#include "ui/controls/AccessibleControls.h"
 #include "ui/controls/ColorSwatch.h"
 #include "ui/controls/ControlStyle.h"
 #include "ui/controls/LocalizedText.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -446,4 +448,42 @@ TEST_F(IconTabTest, OpeningTheSearchFocusesItsFieldUnlessTheKeyboardMovesAlongTh
     EXPECT_EQ(QApplication::focusWidget(), tabs);
     QTest::keyClick(tabs, Qt::Key_Right);
     EXPECT_EQ(tab->topTab(), IconTab::TopTab::custom);
+}
+
+// A glyph grid is a list whose items say their glyph's name, the chosen one selected wherever it shows; the
+// number of search results is said once the typing pauses.
+TEST_F(IconTabTest, GlyphsAreNamedItemsTheChosenOneSelectedAndTheResultsAreCounted)
+{
+    ui::installAccessibleControls();
+    auto tab = makeTab(QStringLiteral("Music"));
+    GlyphGrid* grid = tab->suggestionGrid(LibraryFilter::lucide);
+    ASSERT_TRUE(grid && grid->icons().size() > 2);
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(grid);
+    EXPECT_EQ(list->role(), QAccessible::List);
+    ASSERT_EQ(list->childCount(), grid->icons().size());
+    QAccessibleInterface* second = list->child(1);
+    EXPECT_EQ(second->role(), QAccessible::ListItem);
+    EXPECT_EQ(second->text(QAccessible::Name), GlyphGrid::spokenName(grid->icons()[1]));
+    EXPECT_EQ(GlyphGrid::spokenName(Icon{{}, {}, {}, QStringLiteral("folder-open"), {}}),
+              QStringLiteral("folder open"));
+    EXPECT_FALSE(second->state().selected);
+
+    QTest::mouseClick(grid, Qt::LeftButton, {}, grid->cellRect(1).center().toPoint());
+    EXPECT_TRUE(second->state().selected);
+    EXPECT_EQ(grid->selectedIndex(), 1);
+    selected = grid->icons()[2]; // chosen elsewhere (another folder made current, an undo)
+    tab->refresh();
+    EXPECT_FALSE(second->state().selected);
+    EXPECT_TRUE(list->child(2)->state().selected);
+
+    tab->setTopTab(IconTab::TopTab::search);
+    tab->setSearchText(QStringLiteral("music"));
+    const auto said = [&tab] {
+        const QWidget* announcer = ui::announcerOf(*tab->window());
+        return announcer ? announcer->accessibleName() : QString();
+    };
+    const QString results = QStringLiteral("%1 results").arg(tab->searchGrid()->count());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return said() == results; })) << said().toStdString();
+    tab->setSearchText(QStringLiteral("zzqqxx"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return said() == QStringLiteral("No icons found"); })) << said().toStdString();
 }

@@ -55,3 +55,23 @@ TEST(HistoryModelsTest, AppendedEntriesAreInsertedAtTheTopAndKeysNeverMove)
     EXPECT_EQ(model.rowOfKey(QStringLiteral("x")), -1);
     EXPECT_EQ(model.data(model.index(0), HistoryLogModel::PathRole).toString(), QStringLiteral("/srv/New"));
 }
+
+// A screen reader reads an entry as the folder's name, its place (the home as "~") and the date in the
+// interface language, not as a bare absolute path.
+TEST(HistoryModelsTest, AnEntryIsReadAsItsFolderItsPlaceAndItsDate)
+{
+    ColorizationHistoryStore store;
+    test::writeLog(store, 1, QDir::homePath() + QStringLiteral("/Projects"));
+    store.loadChronologicalLog();
+    HistoryLogModel model(store);
+    model.setLanguage(QStringLiteral("en"));
+    const QDateTime stamp = store.chronologicalLog().first().timestamp;
+    EXPECT_EQ(model.data(model.index(0), Qt::AccessibleTextRole).toString(),
+              QStringLiteral("Folder 0, ~/Projects, ") + historyDateText(stamp, QStringLiteral("en")));
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    model.setLanguage(QStringLiteral("de"));
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_TRUE(model.data(model.index(0), Qt::AccessibleTextRole)
+                    .toString()
+                    .endsWith(historyDateText(stamp, QStringLiteral("de"))));
+}

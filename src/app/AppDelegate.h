@@ -56,15 +56,16 @@ public:
     // the hand-over store, and the end of the onboarding takes them.
     bool applicationShouldHandleReopen();
     // A later start's request, forwarded by the single-instance channel: a reopen, then its --open or
-    // --smart folders; a notification is only posted.
+    // --smart folders (or, for folders that held none, a notice saying so); a notification is only posted.
     void handleForwardedRequest(const LaunchRequest& request);
     // Raises a named notification of the window ("pigmoTestApplyAnimation" plays the test animation).
     void postNotification(const QString& name);
 
     // Hides the window when it is visible; otherwise shows it in front and centres it right after.
     void toggleWindow();
-    // Shows the main window with a new main view holding exactly `folders`, centred, in front; during the
-    // onboarding the folders wait for its end instead.
+    // Shows the main window, centred and in front, with `folders` in the editor: added to the main view it
+    // shows (whichever page was open), else in a new main view. During the onboarding the folders wait for
+    // its end instead.
     void showWindowForPendingFolders(const QList<Folder>& folders);
     // Reads and removes the file manager's hand-over entries into `foldersFromExtension()`.
     void takeFoldersFromExtension();

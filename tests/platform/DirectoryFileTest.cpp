@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <iostream>
+#include <optional>
 
 #include <fcntl.h>
 #include <linux/capability.h>
@@ -191,7 +192,8 @@ TEST_F(DirectoryFileTest, ALinkSwappedInByAnotherUserNeverLeadsAReadOrAWriteOutO
 
     // Each swap brings in a file, a link or a FIFO in turn, planted again first when an edit replaced it.
     const QByteArray target = QFile::encodeName(secret);
-    const test::OtherUser attacker([sharedDescriptor, target] {
+    std::optional<test::OtherUser> attacker;
+    attacker.emplace([sharedDescriptor, target] {
         const char* names[] = {".file", ".swap", ".fifo"};
         const mode_t kinds[] = {S_IFREG, S_IFLNK, S_IFIFO};
         for (unsigned swaps = 0;; ++swaps) {
@@ -217,7 +219,7 @@ TEST_F(DirectoryFileTest, ALinkSwappedInByAnotherUserNeverLeadsAReadOrAWriteOutO
                 test::OtherUser::ready();
         }
     });
-    ASSERT_TRUE(attacker.isUnderWay(10'000));
+    ASSERT_TRUE(attacker->isUnderWay(10'000));
     constexpr int rounds = 600;
     int written = 0;
     for (int round = 0; round < rounds; ++round) {
@@ -225,6 +227,7 @@ TEST_F(DirectoryFileTest, ALinkSwappedInByAnotherUserNeverLeadsAReadOrAWriteOutO
         if (round % 3 == 0)
             DirectoryFile::removeIcon(shared);
     }
+    attacker.reset(); // stopped before the folder is looked at: a link swapped in now would be read through
     ::close(sharedDescriptor);
 
     EXPECT_EQ(readAll(secret), secretText);

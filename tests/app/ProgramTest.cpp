@@ -1712,3 +1712,46 @@ TEST_F(ProgramWindowTest, AKeyboardUserChoosesAGlyphByItsSpokenNameAndHearsTheRe
     EXPECT_EQ(style->icon->name, QStringLiteral("guitar"));
     end(*program, application, Ending::sigterm);
 }
+
+// A client that walks the whole tree over and over, reads every object its events name and asks for children
+// past the last, while the window applies sixty folders and changes its tab and page: the program never
+// crashes. A soak, not in the default suite; it runs for PIGMO_SOAK_MINUTES (30 unless set):
+//   tools/accessibility-soak [minutes]
+TEST_F(ProgramWindowTest, DISABLED_SoakAClientWalksTheTreeWhileTheWindowChanges)
+{
+    const int minutes = qEnvironmentVariableIsSet("PIGMO_SOAK_MINUTES") ? qEnvironmentVariableIntValue("PIGMO_SOAK_MINUTES")
+                                                                        : 30;
+    setOnboardingCompleted(true);
+    const QStringList folders = makeFolders(QStringLiteral("Soak"), 60);
+    QProcess* program = nullptr;
+    const std::optional<test::AtSpiNode> application =
+        startShowing(program, QStringLiteral("push button"), QStringLiteral("Select Folders"));
+    ASSERT_TRUE(application);
+    ASSERT_TRUE(atspi->listen({"object:", "window:", "focus:"})) << atspi->lastError().toStdString();
+    handOver(QStringList{"--open"} + folders);
+    ASSERT_TRUE(waitForShowing(*application, QStringLiteral("push button"), QStringLiteral("Change 60 Icons")));
+    QElapsedTimer clock;
+    clock.start();
+    int rounds = 0;
+    int asked = 0;
+    const auto alive = [&] {
+        return readEverything(*program, *application) && askPastTheLastChildren(*atspi, *program, *application, asked);
+    };
+    while (clock.elapsed() < qint64(minutes) * 60'000) {
+        for (const char* tab : {"Icon", "Search", "Details", "Color"}) {
+            (void)press(*application, QStringLiteral("page tab"), QString::fromLatin1(tab));
+            ASSERT_TRUE(alive()) << "round " << rounds << ", tab " << tab;
+        }
+        ASSERT_TRUE(pressButton(*application, QStringLiteral("Change 60 Icons")));
+        for (int during = 0; during < 3; ++during)
+            ASSERT_TRUE(alive()) << "round " << rounds << ", during the apply";
+        for (const char* page : {"Settings", "History", "Home"}) {
+            (void)pressButton(*application, QString::fromLatin1(page));
+            ASSERT_TRUE(alive()) << "round " << rounds << ", page " << page;
+        }
+        ++rounds;
+    }
+    std::cout << "[ INFO     ] " << rounds << " rounds in " << clock.elapsed() / 1000 << " s, " << asked
+              << " asks past the last child, no crash\n";
+    end(*program, application, Ending::sigterm);
+}

@@ -1719,8 +1719,8 @@ TEST_F(ProgramWindowTest, AKeyboardUserChoosesAGlyphByItsSpokenNameAndHearsTheRe
 //   tools/accessibility-soak [minutes]
 TEST_F(ProgramWindowTest, DISABLED_SoakAClientWalksTheTreeWhileTheWindowChanges)
 {
-    const int minutes = qEnvironmentVariableIsSet("PIGMO_SOAK_MINUTES") ? qEnvironmentVariableIntValue("PIGMO_SOAK_MINUTES")
-                                                                        : 30;
+    const int minutes =
+        qEnvironmentVariableIsSet("PIGMO_SOAK_MINUTES") ? qEnvironmentVariableIntValue("PIGMO_SOAK_MINUTES") : 30;
     setOnboardingCompleted(true);
     const QStringList folders = makeFolders(QStringLiteral("Soak"), 60);
     QProcess* program = nullptr;

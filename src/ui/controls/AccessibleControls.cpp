@@ -312,12 +312,24 @@ private:
     }
 };
 
+// Qt makes a widget's interface as soon as the widget is made (its first events ask for it): one made before
+// the view gave the widget a role or a state is Qt's own, and goes, so that the next question makes ours.
+void replaceQtsInterface(QWidget& widget)
+{
+    installAccessibleControls();
+    QAccessibleInterface* made = QAccessible::queryAccessibleInterface(&widget);
+    if (made && !dynamic_cast<ViewStatesAccessible*>(made))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+}
+
 void setViewState(QWidget& widget, const char* property, bool on, void (*flag)(QAccessible::State&))
 {
     const QVariant before = widget.property(property);
     if (before.isValid() && before.toBool() == on)
         return;
     widget.setProperty(property, on);
+    if (!before.isValid())
+        replaceQtsInterface(widget);
     QAccessible::State changed;
     flag(changed);
     QAccessibleStateChangeEvent event(&widget, changed);
@@ -442,6 +454,7 @@ void installAccessibleControls()
 void setAccessibleRole(QWidget& widget, QAccessible::Role role)
 {
     widget.setProperty(roleProperty, int(role));
+    replaceQtsInterface(widget);
 }
 
 void setAccessibleSelected(QWidget& widget, bool selected)

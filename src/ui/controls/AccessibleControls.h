@@ -56,8 +56,9 @@ protected:
 void installAccessibleControls();
 
 // Roles and states a view gives a widget that Qt's own interface of it does not have: a folder row that is a
-// list item and selected, a toolbar button that shows its page and is checked. The role is set before
-// assistive technologies first reach the widget (when it is made); a state change is announced to them.
+// list item and selected, a toolbar button that shows its page and is checked. Set when the widget is made:
+// the interface Qt made for it until then is replaced by one with the role and states; a state change is
+// announced to assistive technologies.
 void setAccessibleRole(QWidget& widget, QAccessible::Role role);
 void setAccessibleSelected(QWidget& widget, bool selected); // also makes it selectable
 void setAccessibleChecked(QWidget& widget, bool checked);   // also makes it checkable

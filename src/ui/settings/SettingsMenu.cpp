@@ -27,6 +27,17 @@ SettingsMenuPopup::SettingsMenuPopup(QWidget* parent)
     column_->setSpacing(8);
 }
 
+// Whether an option shows its checkmark: one that is there and not hidden on purpose.
+bool SettingsMenuPopup::showsCheckmark(const QWidget& option)
+{
+    for (const SymbolView* symbol : option.findChildren<SymbolView*>()) {
+        const bool hiddenOnPurpose = symbol->isHidden() && symbol->testAttribute(Qt::WA_WState_ExplicitShowHide);
+        if (symbol->systemName() == QStringLiteral("checkmark") && !hiddenOnPurpose)
+            return true;
+    }
+    return false;
+}
+
 PlainButton* SettingsMenuPopup::addOption(const std::function<void(QHBoxLayout& row)>& fill,
                                           std::function<void()> action)
 {
@@ -36,6 +47,7 @@ PlainButton* SettingsMenuPopup::addOption(const std::function<void(QHBoxLayout& 
     row->setContentsMargins(12, 8, 12, 8);
     fill(*row);
     option->makeChildrenTransparent();
+    ui::setAccessibleChecked(*option, showsCheckmark(*option)); // before it is named and first read
     QStringList words;
     for (const QLabel* label : option->findChildren<QLabel*>()) {
         if (!label->text().isEmpty())
@@ -147,6 +159,19 @@ void SettingsMenuRow::refreshLabel()
     fillLabel_(*labelRow_);
     button_->makeChildrenTransparent();
     button_->updateGeometry();
+    // The row's button is named by the row's title and described by the value it shows.
+    QStringList value;
+    for (int index = 0; index < labelRow_->count(); ++index) {
+        QWidget* shown = labelRow_->itemAt(index)->widget();
+        QList<QLabel*> labels = shown ? shown->findChildren<QLabel*>() : QList<QLabel*>();
+        if (auto* label = qobject_cast<QLabel*>(shown))
+            labels.prepend(label);
+        for (const QLabel* label : std::as_const(labels)) {
+            if (!label->text().isEmpty())
+                value.append(label->text());
+        }
+    }
+    ui::setAccessibleDescriptionOf(*button_, value.join(u' '));
 }
 
 void SettingsMenuRow::setMenuPresented(bool presented)

@@ -22,6 +22,8 @@ class SettingsMenuPopup : public QFrame {
     Q_OBJECT
 
 public:
+    // Whether an option shows its checkmark; the option reads as checked then.
+    static bool showsCheckmark(const QWidget& option);
     static constexpr int menuWidth = 200; // the least width
 
     explicit SettingsMenuPopup(QWidget* parent = nullptr);

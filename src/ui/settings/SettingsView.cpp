@@ -8,6 +8,7 @@
 #include "services/LocalizationManager.h"
 #include "storage/BundleResources.h"
 #include "ui/Localized.h"
+#include "ui/controls/AccessibleControls.h"
 #include "ui/controls/LocalizedText.h"
 #include "ui/controls/SymbolView.h"
 #include "ui/controls/TextTint.h"
@@ -426,8 +427,9 @@ SettingsMenuRow* SettingsView::buildFolderLanguagesRow()
             // The menu stays open while languages are toggled: each entry's checkmark follows the selection.
             auto* check = option->findChild<SymbolView*>(QStringLiteral("checkmark"));
             connect(&folderLanguages, &FolderLanguagesManager::selectedLanguagesChanged, check,
-                    [check, code = language.code](const QSet<QString>& selected) {
+                    [option, check, code = language.code](const QSet<QString>& selected) {
                         check->setVisible(selected.contains(code));
+                        ui::setAccessibleChecked(*option, selected.contains(code));
                     });
         }
     });

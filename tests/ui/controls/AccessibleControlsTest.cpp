@@ -262,3 +262,16 @@ TEST(AccessibleControlsTest, AnAnnouncementIsANotificationThatAppearsWithTheText
     EXPECT_FALSE(announcer->focusPolicy() & Qt::TabFocus);
     EXPECT_TRUE(announcer->testAttribute(Qt::WA_TransparentForMouseEvents));
 }
+
+// Qt makes a widget's interface as soon as the widget is made with a parent: a state given after that still
+// takes effect.
+TEST(AccessibleControlsTest, AStateGivenAfterQtMadeTheInterfaceTakesEffect)
+{
+    ui::installAccessibleControls();
+    QWidget menu;
+    auto* entry = new QPushButton(QStringLiteral("Dark"), &menu);
+    ASSERT_TRUE(QAccessible::queryAccessibleInterface(entry));
+    ui::setAccessibleChecked(*entry, true);
+    QAccessibleInterface* checkable = QAccessible::queryAccessibleInterface(entry);
+    EXPECT_TRUE(checkable->state().checkable && checkable->state().checked);
+}

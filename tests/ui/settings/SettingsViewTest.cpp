@@ -8,10 +8,13 @@
 #include "ui/settings/SettingsFixture.h"
 #include "ui/settings/SettingsMenu.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QScrollArea>
 #include <QTest>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -217,3 +220,31 @@ TEST_F(SettingsViewTest, MenusAreUsableFromTheKeyboard)
 }
 
 } // namespace
+
+// A row reads its title and the value it shows; a menu's entries read checked as their checkmark shows, one
+// in a menu of one choice, every selected one in the folder languages.
+TEST_F(SettingsViewTest, RowsSayTheirValueAndMenuEntriesTheirCheckedState)
+{
+    managers.folderLanguages.setSelectedLanguages({QStringLiteral("en")});
+    managers.folderLanguages.commitChanges();
+    const auto checked = [](QWidget* option) {
+        const QAccessible::State state = QAccessible::queryAccessibleInterface(option)->state();
+        return state.checkable && state.checked;
+    };
+    SettingsMenuPopup* menu = openMenu(view.themeRow());
+    QTest::mouseClick(menu->options()[1], Qt::LeftButton); // dark
+    EXPECT_EQ(view.themeRow()->menuButton()->accessibleDescription(), QStringLiteral("Dark"));
+    menu = openMenu(view.themeRow());
+    const QList<PlainButton*> themes = menu->options();
+    EXPECT_EQ(std::count_if(themes.cbegin(), themes.cend(), checked), 1);
+    EXPECT_TRUE(checked(menu->options()[1]));
+    menu->close();
+
+    menu = openMenu(view.folderLanguagesRow());
+    EXPECT_TRUE(checked(menu->options()[0]));
+    EXPECT_FALSE(checked(menu->options()[1]));
+    QTest::mouseClick(menu->options()[1], Qt::LeftButton); // Français, the menu stays open
+    EXPECT_TRUE(checked(menu->options()[1]));
+    menu->close();
+    EXPECT_EQ(view.folderLanguagesRow()->menuButton()->accessibleDescription(), QStringLiteral("English, Français"));
+}

@@ -229,8 +229,10 @@ void ColorizationViewModel::requestProposal()
     log::system(QStringLiteral("[Smart] 🧠 Running full smart workflow for: ") + folder_.name());
     SmartProposals* proposals = workflowProposals_.get();
     proposals->propose(folderPath(), this, [this, proposals](const ColorizationData& proposal) {
-        if (smartLoadingState_ == SmartLoadingState::loading && workflowProposals_.get() == proposals)
-            applyProposal(proposal);
+        if (smartLoadingState_ != SmartLoadingState::loading || workflowProposals_.get() != proposals)
+            return false; // abandoned meanwhile
+        applyProposal(proposal);
+        return true;
     });
 }
 

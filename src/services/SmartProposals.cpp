@@ -42,13 +42,13 @@ void SmartProposals::deliver(const ColorizationData& proposal)
     Request request = std::move(waiting_.front());
     waiting_.pop_front();
     running_ = false;
-    const bool received = request.receiver && request.done;
-    if (received)
+    const QPointer<SmartProposals> alive(this);
+    const bool taken = request.receiver && request.done && request.done(proposal);
+    if (!alive)
+        return; // its receiver let go of it
+    if (taken)
         picks_.append(proposal);
     startNext();
-    // Last: the receiver may let go of this object.
-    if (received)
-        request.done(proposal);
 }
 
 } // namespace pigmo

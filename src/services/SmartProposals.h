@@ -31,7 +31,9 @@ class SmartProposals : public QObject {
     Q_OBJECT
 
 public:
-    using Done = std::function<void(const ColorizationData& proposal)>;
+    // Answers whether the receiver took the proposal (a workflow abandoned meanwhile does not). It may let go
+    // of this object.
+    using Done = std::function<bool(const ColorizationData& proposal)>;
 
     SmartProposals(QThreadPool& io, const ExtendedAttributesManager& attributes, SmartIconService& icons,
                    QObject* parent = nullptr);
@@ -41,7 +43,7 @@ public:
     // thread unless `receiver` is gone by then. Returns at once.
     void propose(const QString& folderPath, const QObject* receiver, Done done);
 
-    // The proposals delivered so far, in order (a proposal whose receiver was gone counts for nothing).
+    // The proposals taken so far, in order; only those count as siblings of the later ones.
     const QList<ColorizationData>& picks() const { return picks_; }
 
 private:

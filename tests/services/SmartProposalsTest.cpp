@@ -45,7 +45,10 @@ TEST_F(SmartProposalsTest, FoldersEditedTogetherReadTheirSiblingsOffTheGuiThread
     const QString second = folder("New 2");
     SmartProposals proposals(services.executors.io(), services.attributes, services.smartIcons);
     QList<std::pair<ColorizationData, QThread*>> delivered;
-    const auto keep = [&](const ColorizationData& proposal) { delivered.append({proposal, QThread::currentThread()}); };
+    const auto keep = [&](const ColorizationData& proposal) {
+        delivered.append({proposal, QThread::currentThread()});
+        return true;
+    };
     proposals.propose(first, &proposals, keep);
     proposals.propose(second, &proposals, keep);
     ASSERT_TRUE(test::waitUntil([&] { return delivered.size() == 2; }));
@@ -62,24 +65,59 @@ TEST_F(SmartProposalsTest, FoldersEditedTogetherReadTheirSiblingsOffTheGuiThread
     EXPECT_EQ(proposals.picks().size(), 2);
 }
 
-TEST_F(SmartProposalsTest, ProposalsForAReceiverThatWentOrAfterTheSetWentAreNeverDelivered)
+TEST_F(SmartProposalsTest, OnlyTakenProposalsCountAndNoneIsDeliveredAfterItsReceiverOrTheSetWent)
 {
+    folder("Styled", style(10, 40, 30));
     const QString path = folder("New");
-    int delivered = 0;
+    QList<ColorizationData> taken;
     {
         SmartProposals proposals(services.executors.io(), services.attributes, services.smartIcons);
-        auto receiver = std::make_unique<QObject>();
-        proposals.propose(path, receiver.get(), [&](const ColorizationData&) { ++delivered; });
-        receiver.reset();
+        auto gone = std::make_unique<QObject>();
+        proposals.propose(path, gone.get(), [&](const ColorizationData& proposal) {
+            taken.append(proposal);
+            return true;
+        });
+        gone.reset();
         const QObject kept;
-        proposals.propose(path, &kept, [&](const ColorizationData&) { ++delivered; });
-        ASSERT_TRUE(test::waitUntil([&] { return delivered == 1; }));
-        EXPECT_EQ(proposals.picks().size(), 1); // a proposal nobody took counts for nothing
+        bool declined = false;
+        proposals.propose(path, &kept, [&](const ColorizationData&) { return !(declined = true); }); // abandoned
+        proposals.propose(path, &kept, [&](const ColorizationData& proposal) {
+            taken.append(proposal);
+            return true;
+        });
+        ASSERT_TRUE(test::waitUntil([&] { return taken.size() == 1; }));
+        EXPECT_TRUE(declined);
+        // Neither the proposal for the receiver that went nor the one declined counts as a sibling: the one
+        // taken sees the styled folder alone and takes the hue opposite it.
+        EXPECT_EQ(proposals.picks(), taken);
+        EXPECT_DOUBLE_EQ(taken[0].color.hue, 190);
 
-        proposals.propose(path, &kept, [&](const ColorizationData&) { ++delivered; });
+        proposals.propose(path, &kept, [&](const ColorizationData& proposal) {
+            taken.append(proposal);
+            return true;
+        });
     } // gone with a proposal running or waiting
     QCoreApplication::processEvents();
-    EXPECT_EQ(delivered, 1);
+    EXPECT_EQ(taken.size(), 1);
+}
+
+TEST_F(SmartProposalsTest, TheReceiverMayLetGoOfTheSetWhenItTakesAProposal)
+{
+    const QString path = folder("New");
+    auto proposals =
+        std::make_unique<SmartProposals>(services.executors.io(), services.attributes, services.smartIcons);
+    const QObject receiver;
+    int delivered = 0;
+    const auto takeAndLetGo = [&](const ColorizationData&) {
+        ++delivered;
+        proposals.reset();
+        return true;
+    };
+    proposals->propose(path, &receiver, takeAndLetGo);
+    proposals->propose(path, &receiver, takeAndLetGo);
+    ASSERT_TRUE(test::waitUntil([&] { return !proposals; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(delivered, 1); // the second request went with the set
 }
 
 } // namespace

@@ -72,6 +72,29 @@ Result<void> save(const DirectoryHandle& folder, GKeyFile* file)
     return saved;
 }
 
+// How many Icon= the group lists. GKeyFile finds only the last of a repeated key (a group written twice, by
+// hand or by several programs); the others stay in its list and in the text it writes.
+int iconEntries(GKeyFile* file)
+{
+    gsize count = 0;
+    gchar** keys = g_key_file_get_keys(file, group, &count, nullptr);
+    int icons = 0;
+    for (gsize i = 0; i < count; ++i)
+        icons += qstrcmp(keys[i], iconKey) == 0;
+    g_strfreev(keys);
+    return icons;
+}
+
+// Removes every Icon= of the group: after each removal the text is read again, so that GKeyFile finds the next.
+void removeIconEntries(GKeyFile* file)
+{
+    for (int left = iconEntries(file); left > 0; --left) {
+        g_key_file_remove_key(file, group, iconKey, nullptr);
+        if (left > 1)
+            parse(textOf(file), file);
+    }
+}
+
 void dropGroupIfEmpty(GKeyFile* file)
 {
     gsize count = 0;
@@ -116,6 +139,7 @@ Result<void> DirectoryFile::setIcon(const DirectoryHandle& folder, const QString
     KeyFile file = newKeyFile();
     if (Result<void> loaded = load(folder, file.get()); !loaded)
         return loaded;
+    removeIconEntries(file.get());
     g_key_file_set_string(file.get(), group, iconKey, icon.toUtf8().constData());
     return save(folder, file.get());
 }
@@ -130,7 +154,7 @@ Result<void> DirectoryFile::removeIcon(const DirectoryHandle& folder)
         return loaded;
     if (!g_key_file_has_key(file.get(), group, iconKey, nullptr))
         return Result<void>::success();
-    g_key_file_remove_key(file.get(), group, iconKey, nullptr);
+    removeIconEntries(file.get());
     dropGroupIfEmpty(file.get());
     if (!textOf(file.get()).trimmed().isEmpty())
         return save(folder, file.get());

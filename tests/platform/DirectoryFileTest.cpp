@@ -72,6 +72,19 @@ TEST_F(DirectoryFileTest, MergeKeepsForeignKeysGroupsCommentsAndTranslations)
     EXPECT_TRUE(removed.contains("[Dolphin]"));
 }
 
+// A group written twice (by hand, or by several programs) holds Icon= twice: every one goes.
+TEST_F(DirectoryFileTest, ARepeatedIconEntryIsReplacedAndRemovedWhole)
+{
+    writeAll(file(), "[Desktop Entry]\nIcon=/old/a.png\n[Desktop Entry]\nIcon=/old/b.png\nComment=keep\n");
+    ASSERT_TRUE(DirectoryFile::setIcon(folder(), QStringLiteral("/new.png")));
+    EXPECT_EQ(readAll(file()).count("Icon="), 1);
+    EXPECT_EQ(DirectoryFile::icon(folder()), QStringLiteral("/new.png"));
+    writeAll(file(), "[Desktop Entry]\nIcon=/old/a.png\n[Desktop Entry]\nIcon=/old/b.png\nComment=keep\n");
+    ASSERT_TRUE(DirectoryFile::removeIcon(folder()));
+    EXPECT_FALSE(readAll(file()).contains("Icon="));
+    EXPECT_TRUE(readAll(file()).contains("Comment=keep"));
+}
+
 TEST_F(DirectoryFileTest, RemovingTheOnlyEntryDeletesTheFile)
 {
     ASSERT_TRUE(DirectoryFile::setIcon(folder(), QStringLiteral("/x.png")));

@@ -1,5 +1,6 @@
 #include "platform/SingleInstance.h"
 
+#include "base/FileLock.h"
 #include "base/Log.h"
 #include "base/Product.h"
 
@@ -7,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
-#include <QLockFile>
 #include <QtEndian>
 
 #include <cerrno>
@@ -22,6 +22,7 @@ namespace pigmo {
 namespace {
 
 constexpr int connectTimeoutMs = 1000;
+constexpr std::chrono::milliseconds answerTimeout{SingleInstance::answerTimeoutMs};
 constexpr char acknowledgement = '\x06';
 constexpr quint32 maxRequestBytes = 1 << 20;
 constexpr qint64 lengthBytes = sizeof(quint32);
@@ -145,22 +146,13 @@ std::optional<SingleInstance::Role> SingleInstance::roleOfDelivery(Delivery deli
     return std::nullopt;
 }
 
-// A lock file of another user is neither taken nor waited for: it could be held for ever.
-bool SingleInstance::lockIsOwnOrAbsent() const
-{
-    if (!belongsToAnotherUser(lockPath(serverName_)))
-        return true;
-    log::warning(QStringLiteral("SingleInstance: %1 belongs to another user; not used").arg(lockPath(serverName_)));
-    return false;
-}
-
 SingleInstance::Role SingleInstance::claim(const LaunchRequest& request)
 {
-    if (serverName_.isEmpty() || !lockIsOwnOrAbsent())
+    if (serverName_.isEmpty())
         return Role::failed;
-    QLockFile lock(lockPath(serverName_));
-    if (!lock.tryLock(answerTimeoutMs)) {
-        log::warning(QStringLiteral("SingleInstance: cannot lock %1").arg(lockPath(serverName_)));
+    const FileLock lock = FileLock::take(lockPath(serverName_), answerTimeout);
+    if (!lock.held()) {
+        log::warning(QStringLiteral("SingleInstance: not used: %1").arg(lock.error()));
         return Role::failed;
     }
     if (const std::optional<Role> role = roleOfDelivery(forward(request)))
@@ -170,11 +162,15 @@ SingleInstance::Role SingleInstance::claim(const LaunchRequest& request)
 
 SingleInstance::Role SingleInstance::handOver(const LaunchRequest& request)
 {
-    if (serverName_.isEmpty() || !lockIsOwnOrAbsent())
+    if (serverName_.isEmpty())
         return Role::failed;
-    // The lock is only waited for: an instance that is starting listens once it lets go of it.
-    QLockFile lock(lockPath(serverName_));
-    lock.tryLock(answerTimeoutMs);
+    // The lock is only waited for: an instance that is starting listens once it lets go of it. A lock file
+    // that cannot serve is not waited for at all.
+    const FileLock lock = FileLock::take(lockPath(serverName_), answerTimeout);
+    if (lock.failure() == FileLock::Failure::unusable) {
+        log::warning(QStringLiteral("SingleInstance: not used: %1").arg(lock.error()));
+        return Role::failed;
+    }
     return roleOfDelivery(forward(request)).value_or(Role::failed);
 }
 
@@ -278,9 +274,9 @@ void SingleInstance::keepListening()
         listenCheck_.stop();
         return;
     }
-    QLockFile lock(lockPath(serverName_));
-    if (!lock.tryLock(0))
-        return; // a start is deciding right now; look again later
+    const FileLock lock = FileLock::take(lockPath(serverName_), std::chrono::milliseconds(0));
+    if (!lock.held())
+        return; // a start is deciding right now (or the lock cannot serve); look again later
     log::warning(QStringLiteral("SingleInstance: listening again on %1").arg(serverName_));
     for (QLocalSocket* socket : std::exchange(open_, {}))
         socket->abort();

@@ -22,10 +22,10 @@ namespace pigmo {
 // says so and ends without touching the socket. Starts are serialised by a lock file, so two simultaneous
 // starts never both become the running instance.
 //
-// Only the user's own processes are trusted: a socket file or a lock file owned by another user is never
-// used (nor waited for), and a connection answered by a process of another user is dropped before anything
-// is sent. The socket lives in the user's runtime folder, or else in a private folder of the user's own in
-// the temporary directory (see `defaultServerName`).
+// Only the user's own processes are trusted: a socket file or a lock file owned by another user, and a lock
+// file that is no regular file, are never used (nor waited for), and a connection answered by a process of another user
+// is dropped before anything is sent. The socket lives in the user's runtime folder, or else in a private folder of the
+// user's own in the temporary directory (see `defaultServerName`).
 //
 // The running instance keeps at most `maxConnections` connections (a new one pushes out the oldest), drops
 // a connection whose request has not arrived whole within `requestTimeoutMs`, and listens again when its
@@ -79,7 +79,6 @@ private:
 
     Delivery forward(const LaunchRequest& request);
     Delivery send(QLocalSocket& socket, const LaunchRequest& request);
-    bool lockIsOwnOrAbsent() const;
     static std::optional<Role> roleOfDelivery(Delivery delivery);
     bool listen();
     void keepListening();

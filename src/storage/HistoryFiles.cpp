@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 
 #include <algorithm>
 
@@ -19,20 +18,13 @@
 namespace pigmo {
 namespace {
 
-constexpr int lockTimeoutMs = 5000;
+constexpr std::chrono::milliseconds lockTimeout{5000};
 
-QString lockFailure(const QString& path, QLockFile::LockError error)
+QString lockFailure(const QString& path, const FileLock& lock)
 {
-    switch (error) {
-    case QLockFile::LockFailedError:
+    if (lock.failure() == FileLock::Failure::busy)
         return QStringLiteral("Could not lock %1: another process is writing the history.").arg(path);
-    case QLockFile::PermissionError:
-        return QStringLiteral("Could not lock %1: permission denied.").arg(path);
-    case QLockFile::NoError:
-    case QLockFile::UnknownError:
-        break;
-    }
-    return QStringLiteral("Could not lock %1.").arg(path);
+    return QStringLiteral("Could not lock the history: %1.").arg(lock.error());
 }
 
 // Writes the pieces' bytes from `from` on.
@@ -75,22 +67,22 @@ private:
 
 } // namespace
 
-HistoryFiles::Lock::Lock(std::unique_ptr<QLockFile> file, QString error)
+HistoryFiles::Lock::Lock(FileLock file, QString error)
     : file_(std::move(file))
     , error_(std::move(error))
-    , held_(file_ != nullptr)
+    , held_(file_.held())
 {
 }
 
 HistoryFiles::Lock HistoryFiles::Lock::alreadyHeld()
 {
-    Lock lock(nullptr, {});
+    Lock lock{FileLock()};
     lock.held_ = true;
     return lock;
 }
 
 HistoryFiles::Lock::Lock(Lock&&) noexcept = default;
-HistoryFiles::Lock::~Lock() = default; // QLockFile unlocks on destruction
+HistoryFiles::Lock::~Lock() = default; // the file lock is released with it
 
 HistoryFiles::Draft::Draft(std::unique_ptr<WholeFile> file, qsizetype size)
     : file_(std::move(file))
@@ -128,10 +120,11 @@ bool HistoryFiles::exists(const QString& name) const
 HistoryFiles::Lock HistoryFiles::lock() const
 {
     const QString path = filePath(QStringLiteral(".history.lock"));
-    auto file = std::make_unique<QLockFile>(path);
-    if (file->tryLock(lockTimeoutMs))
-        return Lock(std::move(file), {});
-    return Lock(nullptr, lockFailure(path, file->error()));
+    FileLock file = FileLock::take(path, lockTimeout);
+    if (file.held())
+        return Lock(std::move(file));
+    QString error = lockFailure(path, file);
+    return Lock(FileLock(), std::move(error));
 }
 
 Result<QByteArray> HistoryFiles::read(const QString& name, qsizetype room) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/FileLock.h"
 #include "base/Result.h"
 
 #include <QByteArray>
@@ -10,8 +11,6 @@
 #include <memory>
 #include <optional>
 #include <span>
-
-class QLockFile;
 
 namespace pigmo {
 
@@ -24,9 +23,9 @@ FileIdentity fileIdentity(const QString& path);
 
 // The history's directory: whole-file reads, atomic whole-file writes (a temporary file that replaces the
 // old one, synced to disk; a write that fails on the way leaves the old file whole) and moving an
-// unreadable file aside. Writers take `lock()` first: a lock file
-// beside the data keeps two processes from interleaving their read-modify-write cycles. Readers need no
-// lock, since a file is only ever replaced whole.
+// unreadable file aside. Writers take `lock()` first: a lock file (`FileLock`) beside the data keeps two
+// processes from interleaving their read-modify-write cycles. Readers need no lock, since a file is only
+// ever replaced whole.
 class HistoryFiles {
 public:
     // Holds the directory's lock while it lives (when `held()`).
@@ -41,8 +40,8 @@ public:
 
     private:
         friend class HistoryFiles;
-        Lock(std::unique_ptr<QLockFile> file, QString error);
-        std::unique_ptr<QLockFile> file_;
+        explicit Lock(FileLock file, QString error = {});
+        FileLock file_;
         QString error_;
         bool held_ = false;
     };
@@ -76,7 +75,8 @@ public:
     QString filePath(const QString& name) const;
     bool exists(const QString& name) const;
 
-    // Waits a few seconds at most for another process to finish its write.
+    // Waits a few seconds at most for another process to finish its write, and not at all for a lock file
+    // that cannot serve (another user's, or no regular file: see `FileLock`).
     Lock lock() const;
 
     // The whole file, in a buffer the JSON parser reads in place, with room for `room` more bytes after it

@@ -9,7 +9,6 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QLockFile>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -19,6 +18,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <iostream>
 #include <memory>
 #include <vector>
 
@@ -560,23 +561,37 @@ TEST_F(SingleInstanceTest, ASocketOfAnotherUserIsNeverUsed)
     EXPECT_EQ(squatter.next(), (std::pair{2, 0})) << "connected, and closed without a byte";
 }
 
-TEST_F(SingleInstanceTest, ALockOfAnotherUserIsNeitherTakenNorWaitedFor)
+// A lock file that cannot serve (a named pipe, a folder, another user's file) is neither taken nor waited
+// for: each start says why and ends at once, and nobody listens.
+TEST_F(SingleInstanceTest, ALockFileThatCannotServeIsNeitherTakenNorWaitedFor)
 {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "needs root to give a file away";
     const QString lock = socket + QStringLiteral(".lock");
-    QLockFile held(lock);
-    ASSERT_TRUE(held.lock());
-    ASSERT_EQ(::chown(QFile::encodeName(lock).constData(), Squatter::uid, Squatter::uid), 0);
-
-    test::LogCapture log;
-    QElapsedTimer clock;
-    clock.start();
-    EXPECT_EQ(SingleInstance(socket).claim(LaunchRequest{}), SingleInstance::Role::failed);
-    EXPECT_EQ(SingleInstance(socket).handOver(LaunchRequest{}), SingleInstance::Role::failed);
-    EXPECT_LT(clock.elapsed(), 1000);
-    EXPECT_EQ(log.count(QStringLiteral("SingleInstance: %1 belongs to another user; not used").arg(lock)), 2);
-    EXPECT_FALSE(QFileInfo::exists(socket)) << "nobody listens there";
+    const QByteArray name = QFile::encodeName(lock);
+    std::vector<std::pair<const char*, std::function<bool()>>> cases{
+        {"a named pipe", [&] { return ::mkfifo(name.constData(), 0600) == 0; }},
+        {"a folder", [&] { return ::mkdir(name.constData(), 0700) == 0; }},
+    };
+    if (::geteuid() == 0) {
+        cases.emplace_back("another user's file", [&] {
+            QFile file(lock);
+            return file.open(QIODevice::WriteOnly) && ::chown(name.constData(), Squatter::uid, Squatter::uid) == 0;
+        });
+    } else {
+        std::cout << "[ INFO     ] another user's lock file is left out: files cannot be given away here\n";
+    }
+    for (const auto& [what, make] : cases) {
+        SCOPED_TRACE(what);
+        ASSERT_TRUE(make());
+        test::LogCapture log;
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(SingleInstance(socket).claim(LaunchRequest{}), SingleInstance::Role::failed);
+        EXPECT_EQ(SingleInstance(socket).handOver(LaunchRequest{}), SingleInstance::Role::failed);
+        EXPECT_LT(clock.elapsed(), 1000);
+        EXPECT_EQ(log.count(QStringLiteral("SingleInstance: not used: ") + lock), 2) << "each start says why";
+        EXPECT_FALSE(QFileInfo::exists(socket)) << "nobody listens there";
+        ASSERT_TRUE(::unlink(name.constData()) == 0 || ::rmdir(name.constData()) == 0);
+    }
 }
 
 } // namespace

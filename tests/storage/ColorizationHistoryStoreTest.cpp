@@ -1,5 +1,6 @@
 #include "storage/ColorizationHistoryStore.h"
 
+#include "base/FileLock.h"
 #include "storage/ExtendedAttributesManager.h"
 #include "support/FileSystem.h"
 #include "support/FullDisk.h"
@@ -11,7 +12,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QLockFile>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -282,8 +282,7 @@ TEST_F(ColorizationHistoryStoreTest, AppendWaitsForAnotherProcessWriting)
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) { // another instance: appends slowly while holding the lock
-        QLockFile lock(directory() + "/.history.lock");
-        lock.lock();
+        FileLock lock = FileLock::take(directory() + "/.history.lock", std::chrono::seconds(5));
         ::write(ready[1], "1", 1);
         auto entries = *json::decodeLog(contents(ColorizationHistoryStore::logFileName));
         ::usleep(300 * 1000);
@@ -291,8 +290,7 @@ TEST_F(ColorizationHistoryStoreTest, AppendWaitsForAnotherProcessWriting)
         QFile f(file(ColorizationHistoryStore::logFileName));
         const bool written = f.open(QIODevice::WriteOnly) && f.write(*json::encodeLog(entries)) > 0;
         f.close();
-        lock.unlock();
-        ::_exit(written ? 0 : 1);
+        ::_exit(written && lock.held() ? 0 : 1); // the lock goes with the process
     }
     char byte;
     ASSERT_EQ(::read(ready[0], &byte, 1), 1);

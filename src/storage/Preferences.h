@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <optional>
+
 namespace pigmo {
 
 // One preference: its stored name, its type and the value read when it is absent.
@@ -46,8 +48,18 @@ inline const PreferenceKey<bool> onboardingResumeWatcherChoice{"io.velmar.Pigmo.
 
 // The program's standard preferences: an INI file at $XDG_CONFIG_HOME/io.velmar.pigmo2/preferences.ini.
 // Thread-safe; every write is synced to disk before it returns, and one that fails leaves the file as it was.
+// Nothing waits for ever: the lock file beside the preferences is waited for two seconds at most (see
+// `FileLock`). A file that cannot be read as settings is moved aside and the preferences start afresh; a
+// preferences file or lock file that cannot be used until someone removes it (no regular file, another
+// user's) is said once, and the preferences are kept in memory meanwhile.
 class Preferences {
 public:
+    // A file in the way of saving the preferences, and why.
+    struct Obstacle {
+        QString file;
+        QString reason;
+    };
+
     template <class T>
     static T value(const PreferenceKey<T>& key)
     {
@@ -78,6 +90,11 @@ public:
     }
 
     static QString filePath();
+
+    // The file that keeps the preferences from being saved until someone removes it, when there is one
+    // (said once on standard error when it is found). Reads the file, and tries its lock when no write has
+    // yet, so that a start can show it.
+    static std::optional<Obstacle> obstacle();
 
 private:
     static QVariant read(const char* name);

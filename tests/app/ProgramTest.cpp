@@ -9,12 +9,14 @@
 #include "platform/GvfsMetadata.h"
 #include "platform/ReadOnlyFolder.h"
 #include "storage/ExtendedAttributesManager.h"
+#include "storage/Preferences.h"
 #include "support/AtSpiClient.h"
 #include "support/DesktopSession.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -627,6 +629,171 @@ TEST_F(ProgramTest, SmartWithNothingRunningEndsOnSigtermKeepingWhatItStyled)
         EXPECT_EQ(styled(paths[i]), i < done) << paths[i].toStdString();
         EXPECT_EQ(history.contains(paths[i]), i < done) << paths[i].toStdString();
     }
+}
+
+namespace {
+
+// A named pipe or a folder at `path`, removed again when the object goes.
+class InTheWay {
+public:
+    enum Kind { pipe, folder };
+    InTheWay(const QString& path, Kind kind)
+        : name_(QFile::encodeName(path))
+    {
+        made_ = kind == pipe ? ::mkfifo(name_.constData(), 0600) == 0 : ::mkdir(name_.constData(), 0700) == 0;
+    }
+    ~InTheWay()
+    {
+        if (::unlink(name_.constData()) != 0)
+            ::rmdir(name_.constData());
+    }
+    InTheWay(const InTheWay&) = delete;
+    InTheWay& operator=(const InTheWay&) = delete;
+    bool made() const { return made_; }
+    bool stillThere() const
+    {
+        struct stat status {};
+        return ::lstat(name_.constData(), &status) == 0 && !S_ISREG(status.st_mode);
+    }
+
+private:
+    QByteArray name_;
+    bool made_ = false;
+};
+
+// How many lines of `text` name `path`.
+qsizetype linesNaming(const QByteArray& text, const QString& path)
+{
+    const QStringList lines = QString::fromUtf8(text).split(u'\n');
+    return std::count_if(lines.cbegin(), lines.cend(), [&](const QString& line) { return line.contains(path); });
+}
+
+} // namespace
+
+// Files in the way of the preferences, as a user meets them: a named pipe or a folder where the preferences
+// or their lock should be. `--smart`, which writes a preference on its first run, never waits for them: it
+// styles its folder and ends, says once what to remove, and leaves it as it is. 5,000 random bytes in the
+// preferences are moved aside byte for byte, and the preferences written afresh.
+TEST_F(ProgramTest, SmartNeverWaitsForPreferencesItCannotUse)
+{
+    withoutDisplay();
+    const QString music = makeFolder(QStringLiteral("Music"));
+    const QString preferences = Preferences::filePath();
+    const QString lock = preferences + QStringLiteral(".lock");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(preferences).path()));
+    const std::pair<QString, InTheWay::Kind> cases[] = {{preferences, InTheWay::pipe},
+                                                        {preferences, InTheWay::folder},
+                                                        {lock, InTheWay::pipe},
+                                                        {lock, InTheWay::folder}};
+    for (const auto& [path, kind] : cases) {
+        SCOPED_TRACE(path.toStdString() + (kind == InTheWay::pipe ? " (a named pipe)" : " (a folder)"));
+        const InTheWay inTheWay(path, kind);
+        ASSERT_TRUE(inTheWay.made());
+        const Finished smart = run({"--smart", music}, 15'000);
+        EXPECT_EQ(smart.exitCode, 0) << smart.err.toStdString();
+        ASSERT_EQ(smart.out.size(), 1);
+        EXPECT_TRUE(smart.out[0].startsWith(music + QStringLiteral(": ")));
+        EXPECT_TRUE(styled(music));
+        EXPECT_EQ(linesNaming(smart.err, path), 1) << "said once: " << smart.err.toStdString();
+        EXPECT_TRUE(inTheWay.stillThere());
+        EXPECT_EQ(QFileInfo(preferences).isFile(), false) << "nothing written";
+    }
+
+    QRandomGenerator random(40);
+    QByteArray damaged(5000, Qt::Uninitialized);
+    for (char& byte : damaged)
+        byte = char(random.bounded(256));
+    QFile file(preferences);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(damaged) == damaged.size());
+    file.close();
+    const Finished smart = run({"--smart", music}, 15'000);
+    EXPECT_EQ(smart.exitCode, 0) << smart.err.toStdString();
+    const QStringList aside = QFileInfo(preferences).dir().entryList({QStringLiteral("preferences.ini.corrupt-*")});
+    ASSERT_EQ(aside.size(), 1);
+    QFile kept(QFileInfo(preferences).dir().filePath(aside[0]));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), damaged);
+    EXPECT_EQ(QSettings(preferences, QSettings::IniFormat).value(QStringLiteral("ColorizationHistoryStoreMigrated")),
+              QStringLiteral("true"))
+        << "written afresh";
+}
+
+// A lock file root left behind (after a `sudo pigmo2`) in the folder of a user's preferences: the user's
+// `--smart` neither waits for it nor takes it over, says once what to remove, and styles its folder.
+TEST_F(ProgramTest, SmartOfAUserNeverWaitsForALockFileOfRoot)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to leave a lock file of root in another user's folder";
+    const uid_t user = unusedUid();
+    const QStringList asUser{QStringLiteral("--reuid=%1").arg(user), QStringLiteral("--regid=%1").arg(user),
+                             QStringLiteral("--clear-groups")};
+    QProcess probe;
+    probe.start(QStringLiteral("setpriv"), asUser + QStringList{"true"});
+    if (!probe.waitForFinished(10'000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
+        GTEST_SKIP() << "cannot run a program as another user here (setpriv)";
+
+    // The user's own home, where the user may go (the test's own folders are root's alone).
+    QTemporaryDir home(QStringLiteral("/tmp/pigmo-user-XXXXXX"));
+    ASSERT_TRUE(home.isValid());
+    const QString config = home.filePath(QStringLiteral(".config/io.velmar.pigmo2"));
+    const QString music = home.filePath(QStringLiteral("Music"));
+    QProcessEnvironment userEnvironment;
+    userEnvironment.insert(QStringLiteral("PATH"), environment.value(QStringLiteral("PATH")));
+    for (const auto& [variable, below] :
+         {std::pair{"HOME", ""}, std::pair{"XDG_CONFIG_HOME", "/.config"}, std::pair{"XDG_DATA_HOME", "/.local/share"},
+          std::pair{"XDG_CACHE_HOME", "/.cache"}, std::pair{"TMPDIR", "/tmp"}, std::pair{"XDG_RUNTIME_DIR", "/run"}}) {
+        userEnvironment.insert(QLatin1String(variable), home.path() + QLatin1String(below));
+        ASSERT_TRUE(QDir().mkpath(home.path() + QLatin1String(below)));
+    }
+    ASSERT_TRUE(QDir().mkpath(config) && QDir().mkpath(music));
+    ASSERT_EQ(::chown(QFile::encodeName(home.path()).constData(), user, user), 0);
+    for (QDirIterator it(home.path(), QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+         it.hasNext();)
+        ASSERT_EQ(::chown(QFile::encodeName(it.next()).constData(), user, user), 0);
+    ASSERT_TRUE(QFile::setPermissions(home.filePath(QStringLiteral("run")),
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    const QString lock = config + QStringLiteral("/preferences.ini.lock");
+    QFile rootsLock(lock);
+    ASSERT_TRUE(rootsLock.open(QIODevice::WriteOnly));
+    rootsLock.write("4242\npigmo2\nlocalhost\n");
+    rootsLock.close();
+    ASSERT_TRUE(rootsLock.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+
+    QProcess smart;
+    smart.setProcessEnvironment(userEnvironment);
+    smart.start(QStringLiteral("setpriv"), asUser + QStringList{QStringLiteral(PIGMO2_BINARY), "--smart", music});
+    ASSERT_TRUE(smart.waitForFinished(15'000)) << "never waits for the lock";
+    const QByteArray err = smart.readAllStandardError();
+    EXPECT_EQ(smart.exitStatus(), QProcess::NormalExit);
+    EXPECT_TRUE(smart.readAllStandardOutput().startsWith(music.toUtf8() + ": ")) << err.toStdString();
+    EXPECT_TRUE(styled(music)) << err.toStdString();
+    EXPECT_EQ(linesNaming(err, lock), 1) << "said once: " << err.toStdString();
+    struct stat status {};
+    ASSERT_EQ(::stat(QFile::encodeName(lock).constData(), &status), 0);
+    EXPECT_EQ(status.st_uid, 0u) << "root's lock file is left as it was";
+    EXPECT_FALSE(QFile::exists(config + QStringLiteral("/preferences.ini")));
+}
+
+// The window started with a named pipe where its preferences should be: it runs, takes a later start's
+// folder, and ends on SIGTERM.
+TEST_F(ProgramTest, TheWindowRunsWithANamedPipeForItsPreferences)
+{
+    const QString preferences = Preferences::filePath();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(preferences).path()));
+    const InTheWay pipe(preferences, InTheWay::pipe);
+    ASSERT_TRUE(pipe.made());
+    const QString music = makeFolder(QStringLiteral("Music"));
+    QProcess program;
+    start(program, {});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(socket()); }, 10'000));
+    const Finished smart = run({"--smart", music});
+    EXPECT_EQ(smart.exitCode, 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return styled(music); }, 20'000)) << "the window takes the folder";
+    ASSERT_EQ(::kill(static_cast<pid_t>(program.processId()), SIGTERM), 0);
+    ASSERT_TRUE(program.waitForFinished(10'000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(linesNaming(program.readAllStandardError(), preferences), 1);
+    EXPECT_TRUE(pipe.stillThere());
 }
 
 // Two `--smart` runs at once with nothing running, as a script or two file-manager windows start them: each

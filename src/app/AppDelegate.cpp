@@ -36,6 +36,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
+#include <QWindow>
 
 namespace pigmo {
 namespace {
@@ -110,6 +111,7 @@ void AppDelegate::applicationDidFinishLaunching(const LaunchRequest& request)
         QTimer::singleShot(0, mainWindow_.get(), &MainWindow::centre);
     }
     step(LaunchStep::activation);
+    sayOnceShownIfSettingsCannotBeSaved();
 
     // The provider of the "open" and "smart" requests: later starts hand their command lines over here.
     if (requestChannel_) {
@@ -202,6 +204,30 @@ void AppDelegate::applyDisplayMode()
 bool AppDelegate::trayShown() const
 {
     return statusItem_ && statusItem_->isVisible();
+}
+
+void AppDelegate::sayOnceShownIfSettingsCannotBeSaved()
+{
+    const std::optional<Preferences::Obstacle> obstacle = Preferences::obstacle();
+    if (!obstacle)
+        return;
+    const auto say = [this, found = *obstacle] { sayThatSettingsCannotBeSaved(found.file, found.reason); };
+    if (mainWindow_->isVisible() || !mainWindow_->windowHandle())
+        QTimer::singleShot(0, this, say);
+    else
+        connect(mainWindow_->windowHandle(), &QWindow::visibleChanged, this, say, Qt::SingleShotConnection);
+}
+
+void AppDelegate::sayThatSettingsCannotBeSaved(const QString& file, const QString& reason)
+{
+    const LocalizationManager& localization = services_.localization();
+    const QString title = localization.string(u"settings_not_saved"_key);
+    auto* alert = new QMessageBox(QMessageBox::Warning, title, title, QMessageBox::Ok, mainWindow_.get());
+    alert->setInformativeText(localization.string(u"settings_kept_until_quit"_key).replace(QStringLiteral("%@"), file));
+    alert->setDetailedText(reason);
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    settingsAlert_ = alert;
+    alert->open();
 }
 
 // The main view takes the window, then the folders that waited during the onboarding: those taken at

@@ -5,6 +5,7 @@
 #include "ui/main/MainView.h"
 
 #include <QList>
+#include <QMessageBox>
 #include <QObject>
 #include <QPointer>
 
@@ -91,6 +92,8 @@ public:
     // The notice the window shows last (a hand-over that held no folder, a smart request that failed), while
     // it is open.
     QMessageBox* notice() const { return notice_; }
+    // The alert saying that the settings cannot be saved, while it is open.
+    QMessageBox* settingsAlert() const { return settingsAlert_; }
 
 Q_SIGNALS:
     void launchStepFinished(AppDelegate::LaunchStep step);
@@ -117,11 +120,16 @@ private:
     void tell(const QString& text, const QString& informativeText);
     // Says that the folders handed over for all their folders held none, when some did.
     void sayWhenNothingWasFound();
+    // A file in the way of the preferences is shown in an alert once the window is up: now, or when it
+    // first shows.
+    void sayOnceShownIfSettingsCannotBeSaved();
+    void sayThatSettingsCannotBeSaved(const QString& file, const QString& reason);
 
     AppServices& services_;
     std::unique_ptr<StatusItem> statusItem_;
     std::unique_ptr<MainWindow> mainWindow_;
     QPointer<MainView> contentView_;
+    QPointer<QMessageBox> settingsAlert_;
     QList<Folder> foldersFromExtension_;
     // The folders handed over for all their folders that held none, until that is said.
     QList<Folder> emptyContainers_;

@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
@@ -283,6 +284,25 @@ TEST_F(AppDelegateTest, LoginItemStartWithoutTrayStillShowsTheWindow)
     delegate.applicationDidFinishLaunching(request);
     ASSERT_TRUE(delegate.statusItem());
     EXPECT_FALSE(StatusItem::isAvailable());
+    EXPECT_TRUE(delegate.mainWindow()->isVisible());
+}
+
+// A file in the way of the settings (here a folder where the preferences file should be) is said in an alert
+// once the window is up, with the file to remove; the program runs on.
+TEST_F(AppDelegateTest, AFileInTheWayOfTheSettingsIsShownInAnAlertOnceTheWindowIsUp)
+{
+    const QString preferences = Preferences::filePath();
+    ASSERT_TRUE(QDir().mkpath(preferences));
+    AppServices services;
+    AppDelegate delegate(services);
+    delegate.applicationDidFinishLaunching({});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return delegate.settingsAlert() && delegate.settingsAlert()->isVisible(); }));
+    const QMessageBox* alert = delegate.settingsAlert();
+    EXPECT_EQ(alert->window()->parentWidget(), delegate.mainWindow());
+    EXPECT_EQ(alert->text(), services.localization().string(QStringLiteral("settings_not_saved")));
+    EXPECT_EQ(alert->informativeText(),
+              services.localization().string(QStringLiteral("settings_kept_until_quit")).replace("%@", preferences));
+    EXPECT_EQ(alert->detailedText(), preferences + QStringLiteral(" is a folder, not a regular file"));
     EXPECT_TRUE(delegate.mainWindow()->isVisible());
 }
 

@@ -16,13 +16,29 @@ namespace {
 
 // The self-pipe: the handler writes the signal number into one end, the GUI thread reads the other.
 int pipeEnds[2] = {-1, -1};
+// The signal the GUI thread has not taken yet; 0 when it took every one. The alarm clock runs meanwhile.
+volatile sig_atomic_t untaken = 0;
 
 extern "C" void onTerminationSignal(int signalNumber)
 {
     const int saved = errno;
+    if (untaken == 0) {
+        untaken = signalNumber;
+        ::alarm(TerminationSignals::graceSeconds);
+    }
     const unsigned char byte = static_cast<unsigned char>(signalNumber);
     [[maybe_unused]] const ssize_t written = ::write(pipeEnds[0], &byte, 1);
     errno = saved;
+}
+
+// The grace period ran out: the signal's own default ends the process.
+extern "C" void onGraceOver(int)
+{
+    const int signalNumber = untaken;
+    if (signalNumber == 0)
+        return; // taken meanwhile
+    ::signal(signalNumber, SIG_DFL);
+    ::raise(signalNumber);
 }
 
 bool installHandler(int signalNumber, void (*handler)(int))
@@ -46,6 +62,7 @@ TerminationSignals::TerminationSignals(QObject* parent)
     }
     notifier_ = new QSocketNotifier(pipeEnds[1], QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &TerminationSignals::drain);
+    installHandler(SIGALRM, onGraceOver);
     installHandler(SIGTERM, onTerminationSignal);
     installHandler(SIGINT, onTerminationSignal);
 }
@@ -56,17 +73,25 @@ TerminationSignals::~TerminationSignals()
         return;
     installHandler(SIGTERM, SIG_DFL);
     installHandler(SIGINT, SIG_DFL);
+    ::alarm(0);
+    untaken = 0;
+    installHandler(SIGALRM, SIG_DFL);
     delete notifier_;
     ::close(pipeEnds[0]);
     ::close(pipeEnds[1]);
     pipeEnds[0] = pipeEnds[1] = -1;
 }
 
+// Each signal is taken before it is handed on: the grace period ends there, also when the program's end takes
+// longer (a signal that arrives meanwhile starts it again).
 void TerminationSignals::drain()
 {
     unsigned char byte = 0;
-    while (::read(pipeEnds[1], &byte, 1) == 1)
+    while (::read(pipeEnds[1], &byte, 1) == 1) {
+        ::alarm(0);
+        untaken = 0;
         Q_EMIT terminationRequested(byte);
+    }
 }
 
 } // namespace pigmo

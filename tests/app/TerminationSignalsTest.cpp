@@ -4,7 +4,10 @@
 
 #include <QSignalSpy>
 
+#include <chrono>
 #include <csignal>
+#include <cstdlib>
+#include <thread>
 
 using pigmo::TerminationSignals;
 
@@ -31,4 +34,31 @@ TEST(TerminationSignalsTest, DefaultDispositionComesBackWhenDestroyed)
     struct sigaction current = {};
     ASSERT_EQ(::sigaction(SIGTERM, nullptr, &current), 0);
     EXPECT_EQ(current.sa_handler, SIG_DFL);
+}
+
+// A signal the GUI thread does not take (it is blocked, or no event loop runs yet) ends the process as the
+// signal's default would, once the grace period is over; one it takes never does, however long the end takes.
+TEST(TerminationSignalsTest, ASignalNobodyTakesEndsTheProcessAfterTheGracePeriod)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const int signalNumber : {SIGTERM, SIGINT}) {
+        EXPECT_EXIT(
+            {
+                TerminationSignals signals;
+                ::raise(signalNumber);
+                std::this_thread::sleep_for(std::chrono::seconds(TerminationSignals::graceSeconds + 30));
+                std::exit(0);
+            },
+            ::testing::KilledBySignal(signalNumber), "");
+    }
+    EXPECT_EXIT(
+        {
+            TerminationSignals signals;
+            QSignalSpy spy(&signals, &TerminationSignals::terminationRequested);
+            ::raise(SIGTERM);
+            spy.wait(2000);
+            std::this_thread::sleep_for(std::chrono::seconds(TerminationSignals::graceSeconds + 1));
+            std::exit(spy.count() == 1 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }

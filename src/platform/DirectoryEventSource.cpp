@@ -174,43 +174,38 @@ void DirectoryEventSource::watchTree(const QString& root)
     }
 }
 
-void DirectoryEventSource::unwatchTree(const QString& root)
+QList<DirectoryEventSource::Watch> DirectoryEventSource::detachTree(const QString& root)
 {
     const QString prefix = root + u'/';
+    QList<Watch> detached;
     for (auto it = watchesByPath_.begin(); it != watchesByPath_.end();) {
         if (it.key() == root || it.key().startsWith(prefix)) {
-            ::inotify_rm_watch(fd_, it.value());
+            detached.append({it.key().mid(root.size()), it.value()});
             pathsByWatch_.remove(it.value());
             it = watchesByPath_.erase(it);
         } else {
             ++it;
         }
     }
+    return detached;
 }
 
-void DirectoryEventSource::renameTree(const QString& from, const QString& to)
+void DirectoryEventSource::attachTree(const QString& root, const QList<Watch>& watches)
 {
-    const QString prefix = from + u'/';
-    QList<std::pair<QString, int>> moved;
-    for (auto it = watchesByPath_.begin(); it != watchesByPath_.end();) {
-        if (it.key() == from || it.key().startsWith(prefix)) {
-            moved.append({to + it.key().mid(from.size()), it.value()});
-            it = watchesByPath_.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    for (const auto& [path, wd] : moved) {
-        pathsByWatch_.insert(wd, path);
-        watchesByPath_.insert(path, wd);
+    for (const auto& [below, wd] : watches) {
+        pathsByWatch_.insert(wd, root + below);
+        watchesByPath_.insert(root + below, wd);
     }
 }
 
+// A directory's watches leave the maps with its old name and come back under its new one, whatever arrives
+// between the two halves of the rename (the old name made again, say). Those whose directory left the
+// watched trees are dropped once the read is done.
 void DirectoryEventSource::readEvents()
 {
     alignas(inotify_event) char buffer[64 * 1024];
     QList<DirectoryEvent> events;
-    QHash<quint32, QString> movedAway; // directories renamed from, by cookie, not yet seen arriving
+    QHash<quint32, QList<Watch>> movedAway; // the trees of directories renamed from, by cookie
     for (;;) {
         const ssize_t length = ::read(fd_, buffer, sizeof buffer);
         if (length <= 0)
@@ -223,28 +218,34 @@ void DirectoryEventSource::readEvents()
                 continue;
             }
             const QString directory = pathsByWatch_.value(event->wd);
-            if (event->mask & (IN_IGNORED | IN_DELETE_SELF)) {
-                if (event->mask & IN_IGNORED)
-                    watchesByPath_.remove(pathsByWatch_.take(event->wd));
-                continue;
+            if (event->mask & IN_IGNORED) {
+                // Its path may belong to another watch by now: a directory renamed over this one took it.
+                if (watchesByPath_.value(directory, -1) == event->wd)
+                    watchesByPath_.remove(directory);
+                pathsByWatch_.remove(event->wd);
             }
             if (directory.isEmpty() || event->len == 0)
-                continue;
+                continue; // also every event about a watched directory itself
             const QString path = childPath(directory, decodeLocalPath(static_cast<const char*>(event->name)));
             if (event->mask & IN_ISDIR) {
-                const bool hidden = event->name[0] == '.';
                 if (event->mask & IN_MOVED_FROM)
-                    movedAway.insert(event->cookie, path);
-                if ((event->mask & IN_MOVED_TO) && movedAway.contains(event->cookie))
-                    renameTree(movedAway.take(event->cookie), path);
-                else if ((event->mask & (IN_CREATE | IN_MOVED_TO)) && !hidden)
+                    movedAway.insert(event->cookie, detachTree(path));
+                if (event->mask & IN_MOVED_TO)
+                    attachTree(path, movedAway.take(event->cookie));
+                // A directory renamed before its watch was added (made and renamed within one read), or
+                // renamed from a hidden name, has no watch to take along: it is watched under its new name.
+                const bool hidden = event->name[0] == '.';
+                const bool unwatched = (event->mask & IN_CREATE) || !watchesByPath_.contains(path);
+                if ((event->mask & (IN_CREATE | IN_MOVED_TO)) && !hidden && unwatched)
                     watchTree(path);
             }
             events.append({path, flagsOf(event->mask), event->cookie});
         }
     }
-    for (const QString& gone : std::as_const(movedAway))
-        unwatchTree(gone); // moved out of the watched tree
+    for (const QList<Watch>& gone : std::as_const(movedAway)) {
+        for (const Watch& watch : gone)
+            ::inotify_rm_watch(fd_, watch.wd); // moved out of the watched trees
+    }
     if (!events.isEmpty())
         Q_EMIT eventsReceived(events);
 }

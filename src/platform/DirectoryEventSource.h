@@ -65,11 +65,18 @@ Q_SIGNALS:
     void watchLimitReached();
 
 private:
+    // A directory's watch, with the directory's path below a tree's root ("" for the root itself).
+    struct Watch {
+        QString below;
+        int wd = -1;
+    };
+
     void readEvents();
     void watchTree(const QString& root);
     bool watchOne(const QString& path);
-    void unwatchTree(const QString& root);
-    void renameTree(const QString& from, const QString& to);
+    // Takes the watches of the tree at `root` out of the maps (the directories keep their watches).
+    QList<Watch> detachTree(const QString& root);
+    void attachTree(const QString& root, const QList<Watch>& watches);
     bool isSkipped(const QString& path) const;
     void reachLimit(const QString& reason);
 

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -158,6 +159,42 @@ TEST_F(FolderWatcherServiceTest, UntitledFolderLeftAloneIsStyledAfterTheTimeOut)
     EXPECT_TRUE(log.contains("FolderWatcherService: Rename timeout, colorizing with default name: " + root +
                              "/nested/deeper/Neuer Ordner"));
     EXPECT_EQ(watcher->pendingCount(), 0);
+}
+
+// Folders made and renamed while the event loop is blocked, so that their events arrive in one read and the
+// rename comes before a watch could be added to the new folder: one made untitled and named, one made hidden
+// and shown, and one made under the name of a watched folder just moved out of the tree. Once the loop runs,
+// each is watched under its name with what was made in it meanwhile, the untitled one is styled, and an
+// untitled folder made in any of them later is styled too.
+TEST_F(FolderWatcherServiceTest, FoldersMadeAndRenamedWhileTheLoopIsBlockedAreWatchedUnderTheirNewNames)
+{
+    auto watcher = startedWatcher(60s);
+    QDir dir(root);
+    ASSERT_TRUE(dir.mkdir("Archive"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watcher->watchedPaths().contains(root + "/Archive"); }, 3000));
+    const QString movedOut = skippedRoot + "/Archive-" + QFileInfo(root).fileName();
+
+    ASSERT_TRUE(dir.mkdir("untitled folder"));
+    ASSERT_TRUE(dir.rename("untitled folder", "Projects"));
+    ASSERT_TRUE(dir.mkpath(".drafts/2024"));
+    ASSERT_TRUE(dir.rename(".drafts", "Drafts"));
+    ASSERT_TRUE(dir.mkdir("Projects/Plans"));
+    ASSERT_TRUE(dir.rename("Archive", movedOut));
+    ASSERT_TRUE(dir.mkdir("Archive"));
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return styledPaths().contains(root + "/Projects"); }, 10000));
+    for (const char* watched : {"/Projects", "/Projects/Plans", "/Drafts", "/Drafts/2024", "/Archive"})
+        EXPECT_TRUE(QTest::qWaitFor([&] { return watcher->watchedPaths().contains(root + watched); }, 3000)) << watched;
+    EXPECT_EQ(watcher->watchedDirectoryCount(), 6) << "the folder moved out is not watched any more";
+    QDir(movedOut).removeRecursively();
+    for (const QString& parent : {root + "/Projects", root + "/Drafts/2024", root + "/Archive"}) {
+        ASSERT_TRUE(QDir(parent).mkdir("untitled folder"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return watcher->pendingCount() == 1; }, 3000)) << parent.toStdString();
+        ASSERT_TRUE(QDir(parent).rename("untitled folder", "Inner"));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return styledPaths().contains(parent + "/Inner"); }, 10000))
+            << parent.toStdString();
+    }
+    EXPECT_EQ(styledPaths().size(), 4);
 }
 
 TEST_F(FolderWatcherServiceTest, DeletedUntitledFolderIsNotStyledAtTheTimeOut)

@@ -13,7 +13,13 @@
 #include <QProcess>
 #include <QRegularExpression>
 
+#include <csignal>
+
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace pigmo;
 
@@ -165,6 +171,48 @@ TEST(AppGroupStoreTest, AFifoOrFolderAtTheStorePathReadsEmptyWithoutBlocking)
     EXPECT_FALSE(AppGroupStore::take()) << "a FIFO in place of the lock fails at once";
     EXPECT_LT(clock.elapsed(), 4000);
     QFile::remove(lock);
+}
+
+// Another process holding the lock (a file manager stopped in its hand-over, say) is waited for two seconds at
+// most; a lock file of another user fails at once. Either way the start goes on, and the hand-over waits.
+TEST(AppGroupStoreTest, ALockHeldByAnotherIsWaitedForTwoSecondsAtMostAndAnotherUsersNotAtAll)
+{
+    ASSERT_TRUE(AppGroupStore::setContainerURL(QStringLiteral("file:///c")));
+    const QByteArray lock = QFile::encodeName(AppGroupStore::filePath() + QStringLiteral(".lock"));
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t holder = ::fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) { // holds the lock for ten seconds
+        const int fd = ::open(lock.constData(), O_RDWR | O_CREAT, 0600);
+        const bool held = fd >= 0 && ::flock(fd, LOCK_EX) == 0;
+        [[maybe_unused]] const auto written = ::write(ready[1], held ? "1" : "0", 1);
+        ::sleep(10);
+        ::_exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ASSERT_EQ(byte, '1');
+    test::LogCapture logs;
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(AppGroupStore::take());
+    EXPECT_GE(clock.elapsed(), 2000);
+    EXPECT_LT(clock.elapsed(), 4000);
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
+
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(lock.constData(), 54321, 54321), 0);
+        ASSERT_EQ(::chmod(lock.constData(), 0666), 0);
+        clock.restart();
+        EXPECT_FALSE(AppGroupStore::take());
+        EXPECT_LT(clock.elapsed(), 1000);
+        ASSERT_EQ(::unlink(lock.constData()), 0);
+    }
+    EXPECT_EQ(AppGroupStore::take()->containerURL, QStringLiteral("file:///c")) << "the hand-over waited";
 }
 
 TEST(AppGroupStoreTest, UnwritableStoreFailsWithLogAndKeepsNothingHalfWritten)

@@ -28,8 +28,37 @@ static gboolean is_regular(int fd)
     return fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
 }
 
+static gboolean is_own(int fd)
+{
+    struct stat status;
+    return fstat(fd, &status) == 0 && status.st_uid == geteuid();
+}
+
+/* How long an operation waits for another holder of the lock (each holds it for one read-modify-write). */
+#define LOCK_TIMEOUT_US (2 * G_USEC_PER_SEC)
+
+/* Locks fd, waiting LOCK_TIMEOUT_US at most; FALSE with errno set when it is not locked (EWOULDBLOCK:
+ * another holds it still). */
+static gboolean lock_in_time(int fd)
+{
+    const gint64 deadline = g_get_monotonic_time() + LOCK_TIMEOUT_US;
+    for (gint64 pause = 1000;; pause = MIN(pause * 2, 50000)) {
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return TRUE;
+        if (errno != EWOULDBLOCK && errno != EINTR)
+            return FALSE;
+        const gint64 now = g_get_monotonic_time();
+        if (now >= deadline) {
+            errno = EWOULDBLOCK;
+            return FALSE;
+        }
+        g_usleep((gulong)MIN(pause, deadline - now));
+    }
+}
+
 /* Opens and exclusively locks the lock file beside the store; returns its descriptor or -1. The lock
- * must be a regular file: opening never blocks, and anything else at its path fails. */
+ * must be a regular file of this user (another user's could be held by that user for ever): opening never
+ * blocks, anything else at its path fails, and another holder is waited for LOCK_TIMEOUT_US at most. */
 static int lock_store(const gchar* store_path, GError** error)
 {
     gchar* directory = g_path_get_dirname(store_path);
@@ -37,22 +66,22 @@ static int lock_store(const gchar* store_path, GError** error)
     int fd = -1;
     if (g_mkdir_with_parents(directory, 0700) != 0) {
         fail_with_errno(error, "Cannot create", directory);
-    } else if ((fd = open(lock_path, O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0600)) < 0) {
+    } else if ((fd = open(lock_path, O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW, 0600)) < 0) {
         fail_with_errno(error, "Cannot open", lock_path);
     } else if (!is_regular(fd)) {
         errno = EINVAL;
         fail_with_errno(error, "Not a regular file:", lock_path);
         close(fd);
         fd = -1;
-    } else {
-        int rc;
-        while ((rc = flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
-        }
-        if (rc != 0) {
-            fail_with_errno(error, "Cannot lock", lock_path);
-            close(fd);
-            fd = -1;
-        }
+    } else if (!is_own(fd)) {
+        errno = EPERM;
+        fail_with_errno(error, "Belongs to another user:", lock_path);
+        close(fd);
+        fd = -1;
+    } else if (!lock_in_time(fd)) {
+        fail_with_errno(error, "Cannot lock", lock_path);
+        close(fd);
+        fd = -1;
     }
     g_free(lock_path);
     g_free(directory);

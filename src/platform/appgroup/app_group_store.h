@@ -4,7 +4,9 @@
  * Plain C with GLib only, so that the Nautilus module can use it. Every operation takes an exclusive
  * flock on "preferences.ini.lock" next to the file for its whole read-modify-write, and replaces the
  * file atomically (write to a temporary file, then rename): a reader never sees half a file, and two
- * writers of different keys never lose each other's entry. Thread-safe and process-safe. */
+ * writers of different keys never lose each other's entry. Another holder of the lock is waited for two
+ * seconds at most, and a lock file that is no regular file of the user (a link, a folder, a named pipe,
+ * another user's file) fails the operation at once. Thread-safe and process-safe. */
 #ifndef PIGMO_APP_GROUP_STORE_H
 #define PIGMO_APP_GROUP_STORE_H
 

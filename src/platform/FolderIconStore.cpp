@@ -1,5 +1,6 @@
 #include "platform/FolderIconStore.h"
 
+#include "base/FileLock.h"
 #include "base/LocalPath.h"
 #include "base/ThreadSafety.h"
 #include "base/WholeFile.h"
@@ -11,20 +12,14 @@
 #include <QHash>
 #include <QStandardPaths>
 
-#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
-#include <fcntl.h>
 #include <memory>
 #include <optional>
 #include <string_view>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <thread>
-#include <unistd.h>
-#include <utility>
 
 namespace pigmo {
 namespace {
@@ -128,84 +123,32 @@ private:
 
 constexpr int lockFileCount = 64;
 
-// The lock file of the folder with `prefix`: one of `lockFileCount`, by the prefix's first two digits.
-QString lockFileOf(const QString& directory, const QString& prefix)
+// The lock file of the folder with `prefix`: one of `lockFileCount`, by the prefix's first two digits. In a
+// folder of their own, since a lock file comes and goes with each lock and the store's listing is read again
+// whenever the store's folder changes.
+QString lockFileOf(const QString& locks, const QString& prefix)
 {
     const int index = prefix.left(2).toInt(nullptr, 16) % lockFileCount;
-    return directory + QStringLiteral("/.lock-%1").arg(index, 2, 10, QLatin1Char('0'));
-}
-
-QString systemReason()
-{
-    return QString::fromLocal8Bit(std::strerror(errno));
-}
-
-// The lock file opened without following a link or blocking on a FIFO, when it is a regular file of this user.
-Result<int> openLockFile(const QString& path)
-{
-    const int descriptor = ::open(QFile::encodeName(path).constData(),
-                                  O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
-    if (descriptor < 0)
-        return Result<int>::failure(QStringLiteral("cannot open %1: %2").arg(path, systemReason()));
-    struct stat info {};
-    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
-        ::close(descriptor);
-        return Result<int>::failure(QStringLiteral("%1 is not a regular file of this user (remove it)").arg(path));
-    }
-    return descriptor;
+    return locks + QStringLiteral("/%1.lock").arg(index, 2, 10, QLatin1Char('0'));
 }
 
 } // namespace
 
-FolderIconStore::FolderLock::FolderLock(int descriptor)
-    : descriptor_(descriptor)
-{
-}
-
-FolderIconStore::FolderLock::FolderLock(FolderLock&& other) noexcept
-    : descriptor_(std::exchange(other.descriptor_, -1))
-{
-}
-
-FolderIconStore::FolderLock& FolderIconStore::FolderLock::operator=(FolderLock&& other) noexcept
-{
-    if (this != &other) {
-        if (descriptor_ >= 0)
-            ::close(descriptor_);
-        descriptor_ = std::exchange(other.descriptor_, -1);
-    }
-    return *this;
-}
-
-FolderIconStore::FolderLock::~FolderLock()
-{
-    if (descriptor_ >= 0)
-        ::close(descriptor_); // lets go of the lock
-}
-
 Result<FolderIconStore::FolderLock> FolderIconStore::lockFolder(const QString& folderPath,
                                                                 std::chrono::milliseconds wait)
 {
-    const QString dir = directory();
-    if (!QDir().mkpath(dir))
-        return Result<FolderLock>::failure(QStringLiteral("cannot create %1").arg(dir));
-    const QString path = lockFileOf(dir, prefixOf(folderPath));
-    const Result<int> opened = openLockFile(path);
-    if (!opened)
-        return Result<FolderLock>::failure(opened.error());
-    FolderLock lock(*opened);
-    // Changes of one folder's icon take milliseconds: a short back-off finds the lock free soon after.
-    const auto deadline = std::chrono::steady_clock::now() + wait;
-    auto pause = std::chrono::milliseconds(1);
-    while (::flock(lock.descriptor_, LOCK_EX | LOCK_NB) != 0) {
-        if (errno != EWOULDBLOCK && errno != EINTR)
-            return Result<FolderLock>::failure(QStringLiteral("cannot lock %1: %2").arg(path, systemReason()));
-        if (std::chrono::steady_clock::now() >= deadline)
-            return Result<FolderLock>::failure(QStringLiteral("another process is changing its icon"));
-        std::this_thread::sleep_for(pause);
-        pause = std::min(pause * 2, std::chrono::milliseconds(50));
+    const QString locks = directory() + QStringLiteral("/.locks");
+    QDir().mkpath(directory());
+    if (::mkdir(QFile::encodeName(locks).constData(), 0700) != 0 && errno != EEXIST) {
+        return Result<FolderLock>::failure(
+            QStringLiteral("cannot create %1: %2").arg(locks, QString::fromLocal8Bit(std::strerror(errno))));
     }
-    return lock;
+    FileLock lock = FileLock::take(lockFileOf(locks, prefixOf(folderPath)), wait);
+    if (lock.failure() == FileLock::Failure::busy)
+        return Result<FolderLock>::failure(QStringLiteral("another process is changing its icon"));
+    if (!lock.held())
+        return Result<FolderLock>::failure(lock.error());
+    return FolderLock(std::move(lock));
 }
 
 QString FolderIconStore::directory()

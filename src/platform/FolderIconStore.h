@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/FileLock.h"
 #include "base/Result.h"
 
 #include <QByteArray>
@@ -27,27 +28,24 @@ public:
     static void removeFilesExcept(const QString& folderPath, const QStringList& keep);
 
     // While it lives, no other thread or process changes the icon of the folder it was taken for: an exclusive
-    // `flock` on one of the store's lock files (".lock-NN", chosen by the folder's path, so that unrelated
+    // `flock` on one of the store's lock files (".locks/NN.lock", chosen by the folder's path, so that unrelated
     // folders rarely wait for each other), let go when the object goes. Every process of the program takes it
     // before it reads a folder's icon entries to change them and keeps it until the change is kept or taken
     // back, so no process ever deletes a file that another has just pointed the folder's entries at.
     class FolderLock {
     public:
-        FolderLock(FolderLock&& other) noexcept;
-        FolderLock& operator=(FolderLock&& other) noexcept;
-        ~FolderLock();
-        FolderLock(const FolderLock&) = delete;
-        FolderLock& operator=(const FolderLock&) = delete;
+        explicit FolderLock(FileLock lock)
+            : lock_(std::move(lock))
+        {
+        }
 
     private:
-        friend class FolderIconStore;
-        explicit FolderLock(int descriptor);
-        int descriptor_ = -1;
+        FileLock lock_;
     };
     // How long `lockFolder` waits for another holder at most.
     static constexpr std::chrono::milliseconds lockWait{10'000};
-    // Fails, saying why, when the lock file cannot be used (another user's, not a regular file) or another
-    // holder keeps it longer than `wait`.
+    // Fails, saying why, when the lock file cannot be used (another user's, not a regular file: see FileLock)
+    // or another holder keeps it longer than `wait` ("another process is changing its icon").
     static Result<FolderLock> lockFolder(const QString& folderPath, std::chrono::milliseconds wait = lockWait);
 };
 

@@ -167,14 +167,21 @@ TEST(FolderIconStoreTest, AFolderLockExcludesOtherTakersAndRefusesALockFileItCan
     held.reset();
     EXPECT_TRUE(FolderIconStore::lockFolder(folder, 50ms));
 
-    const QDir store(FolderIconStore::directory());
-    const QStringList lockFiles = store.entryList({QStringLiteral(".lock-*")}, QDir::Files | QDir::Hidden);
-    ASSERT_EQ(lockFiles.size(), 1);
-    const QString lockFile = store.filePath(lockFiles.first());
-    ASSERT_TRUE(QFile::remove(lockFile));
+    // The lock file is gone once let go; the one taken is the one a FIFO now stands in the place of.
+    const QDir locks(FolderIconStore::directory() + QStringLiteral("/.locks"));
+    const QStringList lockFiles = locks.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    EXPECT_TRUE(lockFiles.isEmpty());
+    QString lockFile;
+    {
+        const auto taken = FolderIconStore::lockFolder(folder, 50ms);
+        ASSERT_TRUE(taken);
+        ASSERT_EQ(locks.entryList(QDir::Files | QDir::Hidden).size(), 1);
+        lockFile = locks.filePath(locks.entryList(QDir::Files | QDir::Hidden).first());
+    }
     ASSERT_EQ(::mkfifo(QFile::encodeName(lockFile).constData(), 0600), 0);
     const Result<FolderIconStore::FolderLock> refused = FolderIconStore::lockFolder(folder, 50ms);
-    EXPECT_EQ(refused.error(), QStringLiteral("%1 is not a regular file of this user (remove it)").arg(lockFile));
+    EXPECT_FALSE(refused);
+    EXPECT_TRUE(refused.error().startsWith(lockFile)) << refused.error().toStdString();
     ASSERT_TRUE(QFile::remove(lockFile));
     if (::geteuid() == 0) {
         QFile(lockFile).open(QIODevice::WriteOnly);

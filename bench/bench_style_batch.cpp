@@ -18,6 +18,7 @@
 #include "storage/ColorizationHistoryStore.h"
 #include "storage/ExtendedAttributesManager.h"
 #include "support/CoreServices.h"
+#include "support/SampleHistory.h"
 
 #include <benchmark/benchmark.h>
 
@@ -34,65 +35,12 @@
 #include <unistd.h>
 
 using namespace pigmo;
+using bench::writeHistory;
 
 namespace {
 
 const QStringList folderNames{QStringLiteral("Invoices"), QStringLiteral("Photos"), QStringLiteral("Music"),
                               QStringLiteral("Projects"), QStringLiteral("Recipes")};
-
-ColorizationData sampleStyle(int n)
-{
-    return ColorizationData{HSL{double(n % 360), 80, 45}, 0.6,
-                            Icon{QUrl::fromLocalFile(QStringLiteral("/usr/share/pigmo2/lucide/folder-heart.svg")),
-                                 {},
-                                 {},
-                                 QStringLiteral("folder-heart"),
-                                 {}},
-                            170, IconStyle::vibrant()};
-}
-
-// The texts of both history files with `count` entries each.
-struct HistoryTexts {
-    QByteArray log;
-    QByteArray styles;
-};
-
-HistoryTexts encodeHistory(int count)
-{
-    QList<HistoryLogEntry> entries;
-    QByteArrayList styles;
-    for (int n = 0; n < count; ++n) {
-        const QString path = QStringLiteral("/home/ana/Archive/folder %1").arg(n);
-        entries.append({path, sampleStyle(n), historyTimestampNow()});
-        styles.append(json::quoted(path) + ':' + *json::encode(sampleStyle(n)));
-    }
-    return {*json::encodeLog(entries), '{' + styles.join(',') + '}'};
-}
-
-void writeSynced(const QString& path, const QByteArray& text)
-{
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
-    file.write(text);
-    file.flush();
-    ::fdatasync(file.handle());
-}
-
-// Replaces both history files with `count` entries each (or removes them for none), on the disk already as
-// a history written long before is: its syncing does not fall into the timed part. Encoded once, so that
-// the set-up leaves little to clean up for the timed part (freed memory, to be handed out again).
-void writeHistory(const QString& directory, int count)
-{
-    QFile::remove(directory + u'/' + ColorizationHistoryStore::logFileName);
-    QFile::remove(directory + u'/' + ColorizationHistoryStore::stylesFileName);
-    if (count == 0)
-        return;
-    static std::map<int, HistoryTexts> encoded;
-    if (!encoded.contains(count))
-        encoded.emplace(count, encodeHistory(count));
-    writeSynced(directory + u'/' + ColorizationHistoryStore::logFileName, encoded[count].log);
-    writeSynced(directory + u'/' + ColorizationHistoryStore::stylesFileName, encoded[count].styles);
-}
 
 // New folders in a fresh parent, named as people name them; with `made` false, only their names (folders gone
 // before their turn).

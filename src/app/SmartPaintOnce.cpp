@@ -84,6 +84,7 @@ void SmartPaintOnce::run(int argc, char** argv, const QStringList& folders, int 
     const int status = paint(folders, services->styler(), services->history());
     services->styler().waitForIdle(); // also removes the journal: the run's records are written
     services->history().waitForWrites();
+    services->smartIcons().shutdown(); // a keyword index being kept for the next run is written whole
     prepare.join();
     // Every icon, attribute and history file is written and synced, and every line flushed. Taking down the
     // services, the application and the static objects would cost more than styling a folder (tearing down

@@ -117,15 +117,6 @@ private:
         index_->iconPositions_.reserve(icons);
     }
 
-    static std::optional<QString> keyOf(const Icon& icon, IconLibrary library)
-    {
-        if (library != IconLibrary::emoji)
-            return libraryName(library) + u':' + icon.name;
-        if (!icon.emoji)
-            return std::nullopt;
-        return QStringLiteral("emoji:") + *icon.emoji;
-    }
-
     // The lookup table: a later entry with the same key replaces the earlier one. Records where each catalogue
     // entry went, for the name tokens.
     void addCatalogue(const QList<Icon>& icons, IconLibrary library)
@@ -133,7 +124,7 @@ private:
         std::vector<uint32_t>& positions = cataloguePositions_[static_cast<size_t>(library)];
         positions.reserve(static_cast<size_t>(icons.size()));
         for (const Icon& icon : icons) {
-            std::optional<QString> key = keyOf(icon, library);
+            std::optional<QString> key = KeywordIndex::iconKey(icon, library);
             if (!key) {
                 positions.push_back(noIcon);
                 continue;
@@ -451,9 +442,7 @@ private:
             sorted[position] = std::move(words[order[position].second]);
         }
         words = std::move(sorted);
-        for (auto& [word, position] : words_)
-            position = rank[position];
-        index_->keywordPositions_ = std::move(words_);
+        words_ = {}; // the sorted words are searched from now on
         groupPostings(rank);
     }
 
@@ -570,10 +559,21 @@ const KeywordIndex::IconEntry* KeywordIndex::iconForKey(const QString& key) cons
     return it == iconPositions_.end() ? nullptr : &icons_[it->second];
 }
 
+std::optional<QString> KeywordIndex::iconKey(const Icon& icon, IconLibrary library)
+{
+    if (library != IconLibrary::emoji)
+        return libraryName(library) + u':' + icon.name;
+    if (!icon.emoji)
+        return std::nullopt;
+    return QStringLiteral("emoji:") + *icon.emoji;
+}
+
 std::span<const KeywordIndex::Posting> KeywordIndex::postings(const QString& word) const
 {
-    auto it = keywordPositions_.find(word);
-    return it == keywordPositions_.end() ? std::span<const Posting>() : postingsAt(it->second);
+    const auto it = std::lower_bound(keywords_.begin(), keywords_.end(), word);
+    if (it == keywords_.end() || *it != word)
+        return {};
+    return postingsAt(static_cast<size_t>(it - keywords_.begin()));
 }
 
 std::optional<QString> KeywordIndex::countryFlag(const QString& normalizedName) const

@@ -80,6 +80,10 @@ public:
     // malformed keyword files are skipped.
     static std::shared_ptr<const KeywordIndex> build(const IndexSources& sources);
 
+    // The key of a catalogue entry in the index ("lucide:<name>", "sf:<name>", "emoji:<emoji>"); nothing for
+    // an emoji entry without its emoji, which the index leaves out.
+    static std::optional<QString> iconKey(const Icon& icon, IconLibrary library);
+
     qsizetype keywordCount() const { return static_cast<qsizetype>(keywords_.size()); }
     // Every word of the index, ascending (UTF-16 order).
     const std::vector<QString>& keywords() const { return keywords_; }
@@ -88,7 +92,7 @@ public:
     const IconEntry& iconAt(uint32_t position) const { return icons_[position]; }
     const IconEntry* iconForKey(const QString& key) const;
 
-    // The postings of one word (exact match); empty when the index does not hold it.
+    // The postings of one word (exact match, one binary search); empty when the index does not hold it.
     std::span<const Posting> postings(const QString& word) const;
 
     // Calls visit(keyword, postings) for every word of the index that begins with `prefix` and is longer
@@ -119,6 +123,7 @@ public:
 
 private:
     friend class KeywordIndexBuilder;
+    friend class KeywordIndexCache;
     KeywordIndex() = default;
 
     std::span<const Posting> postingsAt(size_t keyword) const
@@ -128,8 +133,7 @@ private:
 
     std::vector<IconEntry> icons_;
     TextMap<uint32_t> iconPositions_;
-    std::vector<QString> keywords_; // ascending
-    TextMap<uint32_t> keywordPositions_;
+    std::vector<QString> keywords_; // ascending, distinct
     std::vector<uint32_t> offsets_; // postings of keyword i: [offsets_[i], offsets_[i + 1])
     std::vector<Posting> postings_;
     TextMap<QString> countryFlags_;

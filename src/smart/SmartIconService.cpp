@@ -2,6 +2,7 @@
 
 #include "base/Log.h"
 #include "catalogue/IconsModel.h"
+#include "smart/KeywordIndexCache.h"
 #include "smart/QueryTokenizer.h"
 #include "smart/SmartPreferences.h"
 #include "smart/TextFolding.h"
@@ -278,10 +279,33 @@ void SmartIconService::runBuild()
         if (stopping_)
             return;
     }
-    std::shared_ptr<const KeywordIndex> index = KeywordIndex::build(sources_());
-    // A build leaves megabytes of freed temporaries (parsed files, unsorted postings) spread over the
-    // heaps: they go back to the system instead of raising every later peak.
-    malloc_trim(0);
+    IndexSources sources = sources_();
+    if (sources.loadCatalogues) { // the cache names its icons by their place in the catalogues
+        sources.catalogues = sources.loadCatalogues();
+        sources.loadCatalogues = nullptr;
+    }
+    const QByteArray key = KeywordIndexCache::keyOf(sources, sources.catalogues);
+    const QString cache = KeywordIndexCache::filePath();
+    std::shared_ptr<const KeywordIndex> index = KeywordIndexCache::read(cache, key, sources.catalogues);
+    const bool built = !index;
+    if (built) {
+        index = KeywordIndex::build(sources);
+        // A build leaves megabytes of freed temporaries (parsed files, unsorted postings) spread over the
+        // heaps: they go back to the system instead of raising every later peak.
+        malloc_trim(0);
+    } else {
+        log::system(QStringLiteral("[SmartIcon] ✅ Keyword index read: %1 keywords, %2 icons")
+                        .arg(index->keywordCount())
+                        .arg(index->iconCount()));
+    }
+    publish(index);
+    // Kept for the next start once this one has its index; a shutdown waits for it.
+    if (built && !KeywordIndexCache::write(cache, *index, key))
+        log::system(QStringLiteral("[SmartIcon] The keyword index could not be kept in ") + cache);
+}
+
+void SmartIconService::publish(std::shared_ptr<const KeywordIndex> index)
+{
     {
         MutexLock lock(mutex_);
         latest_ = std::move(index);

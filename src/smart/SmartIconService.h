@@ -25,11 +25,11 @@ class IconsModel;
 
 // The keyword index behind the smart glyph proposal, and the matching that reads it.
 //
-// The index is built on the service's own serial worker ("io.velmar.smartIcon.build"): at start-up
-// (`buildIndexIfNeeded()`), whenever the folder-name languages change (`rebuildIndex()`), and when a match
-// finds it not ready. Each build makes a new immutable `KeywordIndex` and publishes it whole; every read
-// takes one snapshot, so a rebuild never disturbs a search running on another thread. From the moment a
-// rebuild starts until it ends the service counts as not ready: `findIcon` answers nothing and
+// The index is read back from the cache folder (see KeywordIndexCache) or built, on the service's own serial
+// worker ("io.velmar.smartIcon.build"): at start-up (`buildIndexIfNeeded()`), whenever the folder-name languages change
+// (`rebuildIndex()`), and when a match finds it not ready. Each build makes a new immutable `KeywordIndex` and
+// publishes it whole; every read takes one snapshot, so a rebuild never disturbs a search running on another thread.
+// From the moment a rebuild starts until it ends the service counts as not ready: `findIcon` answers nothing and
 // `searchIcons` an empty list, exactly as before the first build.
 //
 // Thread-safe. Readiness is announced by `indexReady()` (emitted on the worker thread; queued to receivers
@@ -130,7 +130,10 @@ Q_SIGNALS:
     void indexReady();
 
 private:
+    // Reads the index kept under the cache folder when it was built from the same sources, else builds it
+    // and keeps it there.
     void runBuild();
+    void publish(std::shared_ptr<const KeywordIndex> index);
 
     SourcesProvider sources_;
     mutable Mutex mutex_;

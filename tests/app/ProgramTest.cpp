@@ -322,7 +322,7 @@ TEST_F(ProgramTest, AStartPrintsDiagnosticLinesOnlyWhenAskedTo)
             EXPECT_TRUE(QTest::qWaitFor(
                 [&] {
                     gather();
-                    return err.contains("[SmartIcon] \xe2\x9c\x85 Keyword index built");
+                    return err.contains("[SmartIcon] \xe2\x9c\x85 Keyword index"); // built or read
                 },
                 20'000));
         } else {
@@ -341,7 +341,7 @@ TEST_F(ProgramTest, AStartPrintsDiagnosticLinesOnlyWhenAskedTo)
 
     const auto [verboseOut, verboseErr] = runUntilIndexBuilt({"--verbose"}, true);
     EXPECT_TRUE(verboseErr.contains("\xe2\x9c\x85 FDAPermissionManager updated: hasAccess = true"));
-    EXPECT_TRUE(verboseErr.contains("[SmartIcon] \xf0\x9f\x94\x84 Building keyword index..."));
+    EXPECT_TRUE(verboseErr.contains("[SmartIcon] \xe2\x9c\x85 Keyword index read")); // kept by the first start
 
     environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("pigmo2.diagnostics=true"));
     const auto [rulesOut, rulesErr] = runUntilIndexBuilt({}, true);

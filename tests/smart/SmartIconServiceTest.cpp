@@ -141,7 +141,8 @@ TEST_F(SmartIconServiceTest, ReadinessIsSignalledAndCanBeAwaited)
     EXPECT_TRUE(ready.waitFor(3));
     EXPECT_TRUE(service.isReady());
     EXPECT_EQ(ready.count(), 3);
-    EXPECT_EQ(log.count(QString::fromUtf8("🔄 Building keyword index...")), 3);
+    // Built once, then read back from the cache folder: the sources did not change.
+    EXPECT_EQ(log.count(QString::fromUtf8("✅ Keyword index ")), 3);
 }
 
 TEST_F(SmartIconServiceTest, CountryNameGivesItsFlagBeforeAnyVote)

@@ -4,6 +4,7 @@
 // that doubles the file costs the disk and every file manager that reads it. Icons as the folder styler draws
 // them, at the sizes it draws (a glyph, an emoji, none).
 #include "catalogue/IconsModel.h"
+#include "platform/FolderIconStore.h"
 #include "platform/PngEncoder.h"
 #include "render/ColorizationService.h"
 #include "storage/BundleResources.h"
@@ -149,5 +150,18 @@ void BM_EncodeLibdeflate(benchmark::State& state)
     encodeBenchmark(state, [&](const QImage& image) { return encodeWithLibdeflate(image, level); });
 }
 BENCHMARK(BM_EncodeLibdeflate)->Arg(1)->Arg(3)->Arg(6)->ArgName("level")->Unit(benchmark::kMillisecond);
+
+// The name the icon store gives a folder's PNG, which hashes its content once for each PNG ("new"); naming
+// the same PNG again (as its journal line, its change and its storing do) finds the hash.
+void BM_StoredName(benchmark::State& state)
+{
+    const bool fresh = state.range(0) == 1;
+    const QByteArray png = encodePng(folderIcon());
+    for (auto _ : state) {
+        const QByteArray named = fresh ? QByteArray(png.constData(), png.size()) : png;
+        benchmark::DoNotOptimize(FolderIconStore::fileName(QStringLiteral("/home/ana/Music"), named));
+    }
+}
+BENCHMARK(BM_StoredName)->Arg(1)->Arg(0)->ArgName("new")->Unit(benchmark::kMicrosecond);
 
 } // namespace

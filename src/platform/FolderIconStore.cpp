@@ -34,6 +34,43 @@ QString prefixOf(const QString& folderPath)
     return shortHash(encodeLocalPath(QDir::cleanPath(folderPath))) + u'-';
 }
 
+// The content hashes of the last PNGs named, by their buffer: a styled folder's PNG is named when its intent is
+// journaled, when its change starts and when it is stored, always through copies of one QByteArray. An entry
+// holds a reference to its buffer, so the buffer is neither changed (a write to a shared QByteArray detaches)
+// nor freed and reused while the entry lives: the same buffer is the same content. Thread-safe.
+class PngHashes {
+public:
+    QString hashOf(const QByteArray& png)
+    {
+        {
+            const MutexLock lock(mutex_);
+            for (const auto& [buffer, hash] : entries_) {
+                if (buffer.constData() == png.constData() && buffer.size() == png.size())
+                    return hash;
+            }
+        }
+        QString hash = shortHash(png);
+        const MutexLock lock(mutex_);
+        entries_[next_] = {png, hash};
+        next_ = (next_ + 1) % entries_.size();
+        return hash;
+    }
+
+private:
+    Mutex mutex_;
+    // As many as the styler draws ahead of its writes, and more.
+    std::array<std::pair<QByteArray, QString>, 16> entries_ PIGMO_GUARDED_BY(mutex_);
+    size_t next_ PIGMO_GUARDED_BY(mutex_) = 0;
+};
+
+QString contentHash(const QByteArray& png)
+{
+    static PngHashes hashes;
+    // A QByteArray over raw data (the one kind with no capacity) does not own its buffer, which may be freed
+    // and reused behind it: not kept.
+    return png.capacity() == 0 ? shortHash(png) : hashes.hashOf(png);
+}
+
 // What identifies one state of a directory: adding, removing or renaming an entry changes its change and
 // modification times, and a directory made again is another inode. Nothing when it cannot be examined.
 using DirectoryIdentity = std::array<qint64, 4>;
@@ -159,7 +196,7 @@ QString FolderIconStore::directory()
 
 QString FolderIconStore::fileName(const QString& folderPath, const QByteArray& png)
 {
-    return prefixOf(folderPath) + shortHash(png) + QStringLiteral(".png");
+    return prefixOf(folderPath) + contentHash(png) + QStringLiteral(".png");
 }
 
 QString FolderIconStore::filePath(const QString& folderPath, const QByteArray& png)

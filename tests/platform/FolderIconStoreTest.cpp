@@ -29,6 +29,27 @@ TEST(FolderIconStoreTest, NamesShareAFolderPrefixAndDifferByContent)
     EXPECT_TRUE(a.endsWith(QStringLiteral(".png")));
 }
 
+// A PNG's content is hashed once however often it is named; the name still follows the content of every
+// buffer: a copy changed after the original was named, and bytes over a buffer the caller changes.
+TEST(FolderIconStoreTest, NamesFollowTheContentOfEveryBufferNamedAgain)
+{
+    const QString folder = QStringLiteral("/home/u/A");
+    const QByteArray png(4096, 'a');
+    const QString named = FolderIconStore::fileName(folder, png);
+    EXPECT_EQ(FolderIconStore::fileName(folder, png), named);
+    QByteArray changed = png;
+    changed[0] = 'b';
+    EXPECT_NE(FolderIconStore::fileName(folder, changed), named);
+    EXPECT_EQ(FolderIconStore::fileName(folder, changed), FolderIconStore::fileName(folder, QByteArray(changed)));
+
+    std::vector<char> buffer(4096, 'a');
+    const QString raw = FolderIconStore::fileName(folder, QByteArray::fromRawData(buffer.data(), 4096));
+    EXPECT_EQ(raw, named);
+    buffer[0] = 'b';
+    EXPECT_EQ(FolderIconStore::fileName(folder, QByteArray::fromRawData(buffer.data(), 4096)),
+              FolderIconStore::fileName(folder, changed));
+}
+
 TEST(FolderIconStoreTest, StoreWritesAndRemoveKeepsOnlyWhatIsNamed)
 {
     const Result<QString> first = FolderIconStore::store(QStringLiteral("/f"), "first");

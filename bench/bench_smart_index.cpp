@@ -1,9 +1,11 @@
-// The keyword index: building it from the bundle (English only, all eleven languages), its memory, and the
+// The keyword index: building it from the bundle (English only, all eleven languages) or reading it back from
+// the cache folder, its memory, and the
 // three reads the program makes (a folder-name proposal, the icon tab's exact and prefix searches); and the
 // whole proposal of a batch of new folders in one parent.
 #include "base/Log.h"
 #include "catalogue/IconsModel.h"
 #include "smart/KeywordIndex.h"
+#include "smart/KeywordIndexCache.h"
 #include "smart/SmartIconService.h"
 #include "smart/SmartProposal.h"
 #include "smart/SmartSiblingAnalysis.h"
@@ -15,6 +17,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 using namespace pigmo;
@@ -69,6 +72,24 @@ void BM_BuildIndex(benchmark::State& state, const QSet<QString>& languages)
 }
 BENCHMARK_CAPTURE(BM_BuildIndex, english, QSet<QString>{"en"})->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_BuildIndex, elevenLanguages, allLanguages)->Unit(benchmark::kMillisecond);
+
+// What a start does instead of building when the cache folder holds the index: the key (the keyword files
+// read and hashed, the catalogues' names hashed), the file mapped and read back. Targets: a few milliseconds,
+// eleven languages at most 1.3 times English.
+void BM_ReadCachedIndex(benchmark::State& state, const QSet<QString>& languages)
+{
+    const IndexSources sources = bundleSources(languages);
+    const QString path = QDir::homePath() + QStringLiteral("/keyword-index");
+    KeywordIndexCache::write(path, *KeywordIndex::build(sources),
+                             KeywordIndexCache::keyOf(sources, sources.catalogues));
+    for (auto _ : state) {
+        const QByteArray key = KeywordIndexCache::keyOf(sources, sources.catalogues);
+        benchmark::DoNotOptimize(KeywordIndexCache::read(path, key, sources.catalogues));
+    }
+    state.counters["file_MiB"] = double(QFileInfo(path).size()) / (1024.0 * 1024.0);
+}
+BENCHMARK_CAPTURE(BM_ReadCachedIndex, english, QSet<QString>{"en"})->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReadCachedIndex, elevenLanguages, allLanguages)->Unit(benchmark::kMillisecond);
 
 SmartIconService& readyService()
 {

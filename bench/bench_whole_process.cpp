@@ -72,7 +72,9 @@ public:
         }
         QFile preferences(root_.path() + QStringLiteral("/config/io.velmar.pigmo2/preferences.ini"));
         preferences.open(QIODevice::WriteOnly);
-        preferences.write("[General]\nFolderLanguages=" + languages.join(QStringLiteral(", ")).toUtf8() + '\n');
+        // As the program leaves them after its first start, which moved the history of earlier versions.
+        preferences.write("[General]\nColorizationHistoryStoreMigrated=true\nFolderLanguages=" +
+                          languages.join(QStringLiteral(", ")).toUtf8() + '\n');
         preferences.close();
         bench::writeHistory(dataFolder(), historyEntries);
     }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -15,11 +16,40 @@
 #include <utility>
 
 namespace pigmo::json {
-namespace {
 
 namespace dom = simdjson::dom;
 
+// Our values hold the parser's handles in place.
+struct Access {
+    template <class Theirs, class Ours>
+    static Theirs theirs(const Ours& ours)
+    {
+        static_assert(sizeof(Theirs) == sizeof(ours.place_) && alignof(Theirs) <= alignof(Ours) &&
+                      std::is_trivially_copyable_v<Theirs>);
+        return std::bit_cast<Theirs>(ours.place_);
+    }
+    template <class Ours, class Theirs>
+    static Ours ours(const Theirs& theirs)
+    {
+        Ours made;
+        made.place_ = std::bit_cast<decltype(made.place_)>(theirs);
+        return made;
+    }
+};
+
+namespace {
+
 static_assert(parsePadding == simdjson::SIMDJSON_PADDING);
+
+dom::element domOf(const Element& element)
+{
+    return Access::theirs<dom::element>(element);
+}
+
+dom::object domOf(const Object& object)
+{
+    return Access::theirs<dom::object>(object);
+}
 
 // The parser of the calling thread; its buffers are reused from one document to the next.
 // Refuses texts nested deeper than `maxNestingDepth` (simdjson counts the levels while it parses).
@@ -343,6 +373,77 @@ bool isQuoted(QByteArrayView quotedText, std::string_view utf8)
 
 // Reading.
 
+bool Element::isNull() const
+{
+    return domOf(*this).is_null();
+}
+
+std::optional<std::string_view> Element::string() const
+{
+    std::string_view text;
+    if (domOf(*this).get_string().get(text))
+        return std::nullopt;
+    return text;
+}
+
+std::optional<quint64> Element::unsignedInteger() const
+{
+    uint64_t value = 0;
+    if (domOf(*this).get_uint64().get(value))
+        return std::nullopt;
+    return quint64(value);
+}
+
+std::optional<double> Element::number() const
+{
+    const dom::element value = domOf(*this);
+    switch (value.type()) {
+    case dom::element_type::INT64:
+        return static_cast<double>(int64_t(value));
+    case dom::element_type::UINT64:
+        return static_cast<double>(uint64_t(value));
+    case dom::element_type::DOUBLE:
+        return double(value);
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<Object> Element::object() const
+{
+    dom::object object;
+    if (domOf(*this).get_object().get(object))
+        return std::nullopt;
+    return Access::ours<Object>(object);
+}
+
+std::optional<std::vector<Element>> Element::array() const
+{
+    dom::array array;
+    if (domOf(*this).get_array().get(array))
+        return std::nullopt;
+    std::vector<Element> elements;
+    elements.reserve(array.size());
+    for (const dom::element element : array)
+        elements.push_back(Access::ours<Element>(element));
+    return elements;
+}
+
+std::vector<Object::Member> Object::members() const
+{
+    const dom::object object = domOf(*this);
+    std::vector<Member> members;
+    members.reserve(object.size());
+    for (const dom::key_value_pair field : object)
+        members.push_back({field.key, Access::ours<Element>(field.value)});
+    return members;
+}
+
+size_t Object::size() const
+{
+    return domOf(*this).size();
+}
+
 QString missingMemberError(const char* member)
 {
     return QStringLiteral("The data couldn't be read because the member \"%1\" is missing.").arg(QLatin1String(member));
@@ -356,23 +457,24 @@ QString wrongTypeError(const char* member, const char* expected)
 
 Result<Object> objectOf(const Element& json, const char* what)
 {
-    Object object;
-    if (json.get_object().get(object))
+    std::optional<Object> object = json.object();
+    if (!object)
         return Result<Object>::failure(
             QStringLiteral("The data couldn't be read because %1.").arg(QLatin1String(what)));
-    return object;
+    return *object;
 }
 
 std::optional<Element> member(const Object& object, std::string_view name)
 {
-    std::optional<Element> found;
-    for (auto field = object.begin(); field != object.end(); ++field) {
+    const dom::object fields = domOf(object);
+    std::optional<dom::element> found;
+    for (auto field = fields.begin(); field != fields.end(); ++field) {
         if (field.key_equals(name))
             found = field.value();
     }
-    if (found && found->is_null())
+    if (!found || found->is_null())
         return std::nullopt;
-    return found;
+    return Access::ours<Element>(*found);
 }
 
 Result<std::optional<std::string_view>> stringMember(const Object& object, const char* name)
@@ -380,10 +482,10 @@ Result<std::optional<std::string_view>> stringMember(const Object& object, const
     const auto value = member(object, name);
     if (!value)
         return std::optional<std::string_view>();
-    std::string_view text;
-    if (value->get_string().get(text))
+    const std::optional<std::string_view> text = value->string();
+    if (!text)
         return Result<std::optional<std::string_view>>::failure(wrongTypeError(name, "string"));
-    return std::optional(text);
+    return text;
 }
 
 namespace {
@@ -425,27 +527,12 @@ Result<std::optional<QString>> optionalText(const Object& object, const char* na
 
 namespace {
 
-// The value of a JSON number of any kind (signed, unsigned or fractional); nothing for every other type.
-std::optional<double> numberValue(const Element& value)
-{
-    switch (value.type()) {
-    case dom::element_type::INT64:
-        return static_cast<double>(int64_t(value));
-    case dom::element_type::UINT64:
-        return static_cast<double>(uint64_t(value));
-    case dom::element_type::DOUBLE:
-        return double(value);
-    default:
-        return std::nullopt;
-    }
-}
-
 Result<double> numberMember(const Object& object, const char* name)
 {
     const auto value = member(object, name);
     if (!value)
         return Result<double>::failure(missingMemberError(name));
-    const auto number = numberValue(*value);
+    const auto number = value->number();
     if (!number)
         return Result<double>::failure(wrongTypeError(name, "number"));
     return *number;
@@ -629,7 +716,7 @@ Result<void> read(const Element& json, ColorizationData* into)
             data.icon = std::move(decoded);
     }
     if (const auto size = member(*object, "iconSize")) {
-        const auto number = numberValue(*size);
+        const auto number = size->number();
         if (!number)
             return R::failure(wrongTypeError("iconSize", "number"));
         data.iconSize = *number;
@@ -675,11 +762,11 @@ QByteArray withParsePadding(qsizetype size)
 Result<Element> parse(const QByteArray& bytes)
 {
     dom::parser& parser = threadParser();
-    Element root;
+    dom::element root;
     const auto size = static_cast<size_t>(bytes.size());
     const auto error = parser.parse(bytes.constData(), size, !hasParsePadding(bytes)).get(root);
     if (!error)
-        return root;
+        return Access::ours<Element>(root);
     // Too deep a text is refused before anything else builds a tree of it.
     if (error == simdjson::DEPTH_ERROR || nestsTooDeep(bytes))
         return Result<Element>::failure(notInTheCorrectFormat(simdjson::error_message(simdjson::DEPTH_ERROR)));
@@ -687,7 +774,7 @@ Result<Element> parse(const QByteArray& bytes)
     const std::optional<QByteArray> readable = readableForm(bytes);
     if (!readable || parser.parse(readable->constData(), size_t(readable->size())).get(root))
         return Result<Element>::failure(notInTheCorrectFormat(simdjson::error_message(error)));
-    return root;
+    return Access::ours<Element>(root);
 }
 
 std::optional<QByteArray> readableForm(const QByteArray& bytes)
@@ -732,15 +819,15 @@ QByteArray encodeTexts(const QList<QString>& texts)
 std::optional<QList<QString>> decodeTexts(const QByteArray& bytes)
 {
     const auto json = parse(bytes);
-    dom::array array;
-    if (!json || json->get_array().get(array))
+    const std::optional<std::vector<Element>> elements = json ? json->array() : std::nullopt;
+    if (!elements)
         return std::nullopt;
     QList<QString> texts;
-    for (const Element element : array) {
-        std::string_view text;
-        if (element.get_string().get(text))
+    for (const Element& element : *elements) {
+        const std::optional<std::string_view> text = element.string();
+        if (!text)
             return std::nullopt;
-        texts.append(QString::fromUtf8(text.data(), qsizetype(text.size())));
+        texts.append(textOf(*text));
     }
     return texts;
 }

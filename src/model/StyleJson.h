@@ -6,15 +6,12 @@
 #include <QByteArray>
 #include <QList>
 
+#include <array>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
-
-// The reader's value types; a source file that reads a record includes <simdjson.h>.
-namespace simdjson::dom {
-class element;
-class object;
-} // namespace simdjson::dom
+#include <vector>
 
 // The JSON form of the style records, shared by the folder attribute, both history files and the styling
 // journal.
@@ -29,8 +26,40 @@ class object;
 // check: the same verdict and the same failure, with nothing kept.
 namespace pigmo::json {
 
-using Element = simdjson::dom::element;
-using Object = simdjson::dom::object;
+class Object;
+
+// A value of a text `parse` read. It and every value reached from it stay valid until the next `parse` on the
+// same thread; small, copied freely.
+class Element {
+public:
+    bool isNull() const;
+    // The value when it is of that type, else nothing.
+    std::optional<std::string_view> string() const; // as the parser holds it
+    std::optional<quint64> unsignedInteger() const;
+    std::optional<double> number() const; // a number of any kind: signed, unsigned or fractional
+    std::optional<Object> object() const;
+    std::optional<std::vector<Element>> array() const; // the elements in order
+
+private:
+    friend struct Access;
+    alignas(8) std::array<std::byte, 16> place_{}; // the parser's own handle
+};
+
+// An object of a text `parse` read; valid as long as the element it came from.
+class Object {
+public:
+    struct Member {
+        std::string_view name; // as the parser holds it
+        Element value;
+    };
+    // Every member in the text's order, a repeated name as often as it occurs.
+    std::vector<Member> members() const;
+    size_t size() const;
+
+private:
+    friend struct Access;
+    alignas(8) std::array<std::byte, 16> place_{}; // the parser's own handle
+};
 
 // Writes compact JSON text. Values follow one another with the commas between them put in; a value
 // after `key` is that member's.

@@ -105,13 +105,13 @@ Result<DecodedStyles> decodeStyles(const QByteArray& bytes, StyleDecode how)
     auto json = json::parse(bytes);
     if (!json)
         return R::failure(json.error());
-    simdjson::dom::object object;
-    if (json->get_object().get(object))
+    const std::optional<json::Object> object = json->object();
+    if (!object)
         return R::failure(QStringLiteral("The data couldn't be read because it isn't in the correct format."));
     std::vector<StyleMember> members;
-    members.reserve(object.size());
-    for (const simdjson::dom::key_value_pair field : object)
-        members.push_back({QString::fromUtf8(field.key.data(), static_cast<qsizetype>(field.key.size())), field.key,
+    members.reserve(object->size());
+    for (const json::Object::Member& field : object->members())
+        members.push_back({QString::fromUtf8(field.name.data(), static_cast<qsizetype>(field.name.size())), field.name,
                            field.value, static_cast<qsizetype>(members.size())});
     members = lastOfEachFolder(std::move(members));
     if (how == StyleDecode::onDemand) {
@@ -121,7 +121,7 @@ Result<DecodedStyles> decodeStyles(const QByteArray& bytes, StyleDecode how)
         }
     }
     const std::vector<MemberPlace> places = placesFound.get();
-    const bool copyable = places.size() == object.size();
+    const bool copyable = places.size() == object->size();
     DecodedStyles decoded;
     decoded.undecoded = copyable && how == StyleDecode::onDemand;
     for (const StyleMember& member : members) { // ascending: each insertion goes at the end

@@ -1,7 +1,5 @@
 #include "storage/HistoryLogEntry.h"
 
-#include <simdjson.h>
-
 #include <algorithm>
 
 namespace pigmo {
@@ -168,11 +166,11 @@ Result<void> forEachLogEntry(const QByteArray& bytes, Take take)
     auto json = parse(bytes);
     if (!json)
         return Result<void>::failure(json.error());
-    simdjson::dom::array array;
-    if (json->get_array().get(array))
+    const std::optional<std::vector<Element>> elements = json->array();
+    if (!elements)
         return Result<void>::failure(
             QStringLiteral("The data couldn't be read because it isn't in the correct format."));
-    for (const Element element : array) {
+    for (const Element& element : *elements) {
         if (auto taken = take(element); !taken)
             return taken;
     }

@@ -10,8 +10,6 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-#include <simdjson.h>
-
 namespace pigmo {
 namespace {
 
@@ -27,9 +25,10 @@ struct HistoryColorizationData {
 Result<HistoryColorizationData> legacyRecordFromJson(const json::Element& json)
 {
     using R = Result<HistoryColorizationData>;
-    simdjson::dom::object object;
-    if (json.get_object().get(object))
-        return R::failure(QStringLiteral("The data couldn't be read because a record is not an object."));
+    const auto found = json::objectOf(json, "a record is not an object");
+    if (!found)
+        return R::failure(found.error());
+    const json::Object& object = *found;
     HistoryColorizationData record;
     const auto data = json::member(object, "data");
     if (!data)
@@ -57,11 +56,11 @@ Result<HistoryColorizationData> legacyRecordFromJson(const json::Element& json)
 std::optional<QList<HistoryColorizationData>> decodeLegacyHistory(const QByteArray& bytes)
 {
     auto json = json::parse(bytes);
-    simdjson::dom::array array;
-    if (!json || json->get_array().get(array))
+    const std::optional<std::vector<json::Element>> elements = json ? json->array() : std::nullopt;
+    if (!elements)
         return std::nullopt;
     QList<HistoryColorizationData> records;
-    for (const json::Element element : array) {
+    for (const json::Element& element : *elements) {
         auto record = legacyRecordFromJson(element);
         if (!record)
             return std::nullopt;

@@ -5,8 +5,6 @@
 #include <QDir>
 #include <QFile>
 
-#include <simdjson.h>
-
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -87,34 +85,32 @@ int lockedIfFree(const QByteArray& path)
     return descriptor;
 }
 
-std::optional<StylingJournal::Intent> intentFrom(const simdjson::dom::object& object, const json::Element& element)
+std::optional<StylingJournal::Intent> intentFrom(const json::Object& object, const json::Element& element)
 {
-    uint64_t id = 0;
     HistoryLogEntry entry;
     const auto read = json::read(element, &entry);
     auto icon = json::requiredText(object, "icon");
     auto gvfs = json::optionalText(object, "previousGvfsIcon");
     auto directory = json::optionalText(object, "previousDirectoryIcon");
     const auto idMember = json::member(object, "intent");
-    if (!idMember || idMember->get_uint64().get(id) || !read || !icon || !gvfs || !directory)
+    const std::optional<quint64> id = idMember ? idMember->unsignedInteger() : std::nullopt;
+    if (!id || !read || !icon || !gvfs || !directory)
         return std::nullopt;
     return StylingJournal::Intent{
-        id, std::move(entry), *icon, gvfs->value_or(QString()), directory->value_or(QString()), std::nullopt};
+        *id, std::move(entry), *icon, gvfs->value_or(QString()), directory->value_or(QString()), std::nullopt};
 }
 
 // Joins an end line to its intent; false when the line is no end.
-bool joinEnd(const simdjson::dom::object& object, QList<StylingJournal::Intent>& intents)
+bool joinEnd(const json::Object& object, QList<StylingJournal::Intent>& intents)
 {
-    uint64_t id = 0;
-    std::string_view outcome;
     const auto idMember = json::member(object, "ended");
     const auto outcomeMember = json::member(object, "outcome");
-    if (!idMember || !outcomeMember || idMember->get_uint64().get(id) || outcomeMember->get_string().get(outcome))
-        return false;
-    if (outcome != "styled" && outcome != "undone")
+    const std::optional<quint64> id = idMember ? idMember->unsignedInteger() : std::nullopt;
+    const std::optional<std::string_view> outcome = outcomeMember ? outcomeMember->string() : std::nullopt;
+    if (!id || (outcome != "styled" && outcome != "undone"))
         return false;
     for (StylingJournal::Intent& intent : intents) {
-        if (intent.id == id)
+        if (intent.id == *id)
             intent.outcome = outcome == "styled" ? StylingJournal::Outcome::styled : StylingJournal::Outcome::undone;
     }
     return true;
@@ -123,16 +119,16 @@ bool joinEnd(const simdjson::dom::object& object, QList<StylingJournal::Intent>&
 bool readLine(const QByteArray& line, StylingJournal::Contents& contents)
 {
     const auto element = json::parse(line);
-    simdjson::dom::object object;
-    if (!element || element->get_object().get(object))
+    const std::optional<json::Object> object = element ? element->object() : std::nullopt;
+    if (!object)
         return false;
-    if (json::member(object, "intent")) {
-        auto intent = intentFrom(object, *element);
+    if (json::member(*object, "intent")) {
+        auto intent = intentFrom(*object, *element);
         if (intent)
             contents.intents.append(std::move(*intent));
         return intent.has_value();
     }
-    return joinEnd(object, contents.intents);
+    return joinEnd(*object, contents.intents);
 }
 
 } // namespace

@@ -224,9 +224,11 @@ TEST(StyleJsonTest, ATextIsParsedWhereItLiesOnlyWithRoomAfterItAndNeverBeyondIts
     padded = R"({"a":1}{"b":2})";
     padded.truncate(7);
     ASSERT_TRUE(json::hasParsePadding(padded));
-    auto object = json::parse(padded)->get_object();
-    ASSERT_FALSE(object.error());
-    EXPECT_EQ(object.value().size(), 1u);
+    const std::optional<json::Object> object = json::parse(padded)->object();
+    ASSERT_TRUE(object);
+    ASSERT_EQ(object->size(), 1u);
+    EXPECT_EQ(object->members().front().name, "a");
+    EXPECT_EQ(object->members().front().value.number(), 1.0);
     EXPECT_FALSE(json::parse(padded.left(6))) << "a truncated text still fails";
 
     const char raw[] = R"({"a":1})";

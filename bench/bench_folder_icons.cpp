@@ -37,6 +37,7 @@ QImage renderedIcon(int variant)
 
 void BM_SetFolderIcon(benchmark::State& state)
 {
+    FolderIcons icons;
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("Folder"));
     QDir().mkdir(folder);
@@ -44,7 +45,7 @@ void BM_SetFolderIcon(benchmark::State& state)
     int turn = 0;
     for (auto _ : state) {
         // Alternating images: every call is a real change (new file, old file deleted).
-        if (!FolderIcons::setIcon(images[turn++ % 2], folder))
+        if (!icons.setIcon(images[turn++ % 2], folder))
             state.SkipWithError("setting the icon failed (no session bus?)");
     }
 }
@@ -54,7 +55,7 @@ BENCHMARK(BM_SetFolderIcon)->Unit(benchmark::kMillisecond);
 // ten thousand of them as with none.
 void BM_SetFolderIconAmongOthers(benchmark::State& state)
 {
-    const QString store = FolderIconStore::directory();
+    const QString store = FolderIconStore::defaultDirectory();
     QDir(store).removeRecursively();
     QDir().mkpath(store);
     for (int n = 0; n < state.range(0); ++n) {
@@ -62,6 +63,7 @@ void BM_SetFolderIconAmongOthers(benchmark::State& state)
         if (!other.open(QIODevice::WriteOnly))
             state.SkipWithError("the icon store cannot be filled");
     }
+    FolderIcons icons;
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("Folder"));
     QDir().mkdir(folder);
@@ -70,7 +72,7 @@ void BM_SetFolderIconAmongOthers(benchmark::State& state)
     int turn = 0;
     for (auto _ : state) {
         const int image = turn++ % 2;
-        if (!FolderIcons::setIcon(images[image], pngs[image], folder))
+        if (!icons.setIcon(images[image], pngs[image], folder))
             state.SkipWithError("setting the icon failed (no session bus?)");
     }
     QDir(store).removeRecursively();
@@ -79,18 +81,20 @@ BENCHMARK(BM_SetFolderIconAmongOthers)->Arg(0)->Arg(10'000)->Unit(benchmark::kMi
 
 void BM_ReadFolderIcon(benchmark::State& state)
 {
+    FolderIcons icons;
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("Folder"));
     QDir().mkdir(folder);
-    FolderIcons::setIcon(renderedIcon(3), folder);
+    icons.setIcon(renderedIcon(3), folder);
     for (auto _ : state)
-        benchmark::DoNotOptimize(FolderIcons::icon(folder));
+        benchmark::DoNotOptimize(icons.icon(folder));
 }
 BENCHMARK(BM_ReadFolderIcon)->Unit(benchmark::kMillisecond);
 
 // An icon the program did not set in this run (another file manager's .directory entry): decoded every time.
 void BM_ReadFolderIconUncached(benchmark::State& state)
 {
+    FolderIcons icons;
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("Folder"));
     QDir().mkdir(folder);
@@ -100,15 +104,16 @@ void BM_ReadFolderIconUncached(benchmark::State& state)
     entry.write("[Desktop Entry]\nIcon=" + QFile::encodeName(dir.filePath(QStringLiteral("icon.png"))) + "\n");
     entry.close();
     for (auto _ : state)
-        benchmark::DoNotOptimize(FolderIcons::icon(folder));
+        benchmark::DoNotOptimize(icons.icon(folder));
 }
 BENCHMARK(BM_ReadFolderIconUncached)->Unit(benchmark::kMillisecond);
 
 void BM_ReadPlainFolderIcon(benchmark::State& state)
 {
+    const FolderIcons icons;
     QTemporaryDir dir;
     for (auto _ : state)
-        benchmark::DoNotOptimize(FolderIcons::icon(dir.path()));
+        benchmark::DoNotOptimize(icons.icon(dir.path()));
 }
 BENCHMARK(BM_ReadPlainFolderIcon)->Unit(benchmark::kMillisecond);
 

@@ -36,13 +36,14 @@ void BM_ApplyHundredFolders(benchmark::State& state)
     QTemporaryDir root(QDir::homePath() + QStringLiteral("/bench-apply-XXXXXX"));
     const QList<pigmo::Folder> folders = makeFolders(root, 100);
     pigmo::test::EditorTestServices services;
-    pigmo::FolderStyler styler(services.executors, services.history, services.attributes, services.smartIcons());
+    pigmo::FolderStyler styler(services.executors, services.history, services.attributes, services.smartIcons(),
+                               services.folderIcons);
     pigmo::MainView view(
         std::make_unique<pigmo::ColorizationModelsGroup>(folders, false, services.services().colorization(&styler)),
         services.services());
     view.show();
     // The first gvfs call starts its daemon; that start is not the view's.
-    benchmark::DoNotOptimize(pigmo::FolderIcons::icon(folders.first().path()));
+    benchmark::DoNotOptimize(services.folderIcons.icon(folders.first().path()));
     pigmo::bench::GuiStalls stalls;
     double guiCpu = 0;
     for (auto _ : state) {
@@ -69,7 +70,8 @@ void BM_OpenHundredFoldersToFirstPaint(benchmark::State& state)
     QTemporaryDir root(QDir::homePath() + QStringLiteral("/bench-open-XXXXXX"));
     const QList<pigmo::Folder> folders = makeFolders(root, 100);
     pigmo::test::EditorTestServices services;
-    pigmo::FolderStyler styler(services.executors, services.history, services.attributes, services.smartIcons());
+    pigmo::FolderStyler styler(services.executors, services.history, services.attributes, services.smartIcons(),
+                               services.folderIcons);
     for (auto _ : state) {
         // As handed over: folders without a style start their smart styling.
         pigmo::MainView view(folders, false, &styler, services.services());

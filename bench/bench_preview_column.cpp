@@ -46,7 +46,7 @@ void BM_PreviewColumnBuildFiftyFolders(benchmark::State& state)
              QUrl::fromLocalFile(parent.root.filePath(QStringLiteral("Folder %1").arg(i, 5, 10, QLatin1Char('0')))),
              i == 0, pigmo::SmartLoadingState::idle});
     for (auto _ : state) {
-        FolderPreviewColumn column(ignoring(), localization, executors);
+        FolderPreviewColumn column(ignoring(), localization, executors, [](const QString&) { return QImage(); });
         column.setPreviews(previews);
         column.resize(360, 700);
         column.show();

@@ -78,7 +78,7 @@ void styleBatch(test::CoreServices& services, ColorizationHistoryStore& store, c
                 double& cpuMs)
 {
     const double before = processCpuMs();
-    FolderStyler styler(services.executors, store, services.attributes, services.smartIcons);
+    FolderStyler styler(services.executors, store, services.attributes, services.smartIcons, services.folderIcons);
     // As the program does: each folder is recorded in the history as it ends, through the event loop.
     QEventLoop loop;
     qsizetype unfinished = folders.size();

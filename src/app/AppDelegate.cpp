@@ -168,8 +168,14 @@ QWidget* AppDelegate::createContent()
 
 EditorServices AppDelegate::editorServices()
 {
-    return {services_.localization(), services_.history(),    services_.palettes(), services_.icons(),
-            services_.smartIcons(),   services_.attributes(), services_.executors()};
+    return {services_.localization(),
+            services_.history(),
+            services_.palettes(),
+            services_.icons(),
+            services_.smartIcons(),
+            services_.attributes(),
+            services_.executors(),
+            [&icons = services_.folderIcons()](const QString& folderPath) { return icons.icon(folderPath); }};
 }
 
 MainView* AppDelegate::makeMainView(const QList<Folder>& folders)

@@ -3,6 +3,7 @@
 #include "base/Executors.h"
 #include "catalogue/IconsModel.h"
 #include "fulldiskaccess/FDAPermissionManager.h"
+#include "platform/FolderIcons.h"
 #include "platform/SystemColorScheme.h"
 #include "services/AppearanceManager.h"
 #include "services/DisplayModeManager.h"
@@ -39,6 +40,7 @@ public:
     const ExtendedAttributesManager& attributes() const { return attributes_; }
     ColorizationHistoryStore& history() { return history_; }
     SmartIconService& smartIcons() { return smartIcons_; }
+    FolderIcons& folderIcons() { return folderIcons_; }
     FolderStyler& styler() { return styler_; }
 
 private:
@@ -48,6 +50,7 @@ private:
     SmartIconService smartIcons_;                  // the keyword index over `icons_`
     [[maybe_unused]] const bool indexRequested_;   // by the constructor, before the history loads
     ColorizationHistoryStore history_;             // loads the current styles (see IndexBuild)
+    FolderIcons folderIcons_;                      // the icon store's listing and decoded icons
     FolderStyler styler_;                          // the one writer of folder styles
 };
 
@@ -67,6 +70,7 @@ public:
     const ExtendedAttributesManager& attributes() const { return styling_.attributes(); }
     ColorizationHistoryStore& history() { return styling_.history(); }
     SmartIconService& smartIcons() { return styling_.smartIcons(); }
+    FolderIcons& folderIcons() { return styling_.folderIcons(); }
     FolderStyler& styler() { return styling_.styler(); }
     LocalizationManager& localization() { return localization_; }
     IconStylePreferenceManager& iconStylePreference() { return iconStylePreference_; }
@@ -79,7 +83,7 @@ public:
     FolderWatcherService& watcher() { return watcher_; }
 
 private:
-    StylingServices styling_;          // executors, catalogues, attribute and history stores, keyword index, styler
+    StylingServices styling_; // executors, catalogues, attribute and history stores, keyword index, icons, styler
     LocalizationManager localization_; // the interface language, read by every view
     IconStylePreferenceManager iconStylePreference_;
     FolderLanguagesManager folderLanguages_; // starts from the interface language; rebuilds the index

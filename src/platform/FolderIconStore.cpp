@@ -34,43 +34,6 @@ QString prefixOf(const QString& folderPath)
     return shortHash(encodeLocalPath(QDir::cleanPath(folderPath))) + u'-';
 }
 
-// The content hashes of the last PNGs named, by their buffer: a styled folder's PNG is named when its intent is
-// journaled, when its change starts and when it is stored, always through copies of one QByteArray. An entry
-// holds a reference to its buffer, so the buffer is neither changed (a write to a shared QByteArray detaches)
-// nor freed and reused while the entry lives: the same buffer is the same content. Thread-safe.
-class PngHashes {
-public:
-    QString hashOf(const QByteArray& png)
-    {
-        {
-            const MutexLock lock(mutex_);
-            for (const auto& [buffer, hash] : entries_) {
-                if (buffer.constData() == png.constData() && buffer.size() == png.size())
-                    return hash;
-            }
-        }
-        QString hash = shortHash(png);
-        const MutexLock lock(mutex_);
-        entries_[next_] = {png, hash};
-        next_ = (next_ + 1) % entries_.size();
-        return hash;
-    }
-
-private:
-    Mutex mutex_;
-    // As many as the styler draws ahead of its writes, and more.
-    std::array<std::pair<QByteArray, QString>, 16> entries_ PIGMO_GUARDED_BY(mutex_);
-    size_t next_ PIGMO_GUARDED_BY(mutex_) = 0;
-};
-
-QString contentHash(const QByteArray& png)
-{
-    static PngHashes hashes;
-    // A QByteArray over raw data (the one kind with no capacity) does not own its buffer, which may be freed
-    // and reused behind it: not kept.
-    return png.capacity() == 0 ? shortHash(png) : hashes.hashOf(png);
-}
-
 // What identifies one state of a directory: adding, removing or renaming an entry changes its change and
 // modification times, and a directory made again is another inode. Nothing when it cannot be examined.
 using DirectoryIdentity = std::array<qint64, 4>;
@@ -96,20 +59,60 @@ std::optional<QByteArray> prefixKey(std::string_view name)
     return QByteArray(name.data(), prefixLength).toLower();
 }
 
+constexpr int lockFileCount = 64;
+
+// The lock file of the folder with `prefix`: one of `lockFileCount`, by the prefix's first two digits. In a
+// folder of their own, since a lock file comes and goes with each lock and the store's listing is read again
+// whenever the store's folder changes.
+QString lockFileOf(const QString& locks, const QString& prefix)
+{
+    const int index = prefix.left(2).toInt(nullptr, 16) % lockFileCount;
+    return locks + QStringLiteral("/%1.lock").arg(index, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+// The content hashes of the last PNGs named, by their buffer: a styled folder's PNG is named when its intent is
+// journaled, when its change starts and when it is stored, always through copies of one QByteArray. An entry
+// holds a reference to its buffer, so the buffer is neither changed (a write to a shared QByteArray detaches)
+// nor freed and reused while the entry lives: the same buffer is the same content. Thread-safe.
+class FolderIconStore::PngHashes {
+public:
+    QString hashOf(const QByteArray& png)
+    {
+        // A QByteArray over raw data (the one kind with no capacity) does not own its buffer, which may be freed
+        // and reused behind it: not kept.
+        if (png.capacity() == 0)
+            return shortHash(png);
+        {
+            const MutexLock lock(mutex_);
+            for (const auto& [buffer, hash] : entries_) {
+                if (buffer.constData() == png.constData() && buffer.size() == png.size())
+                    return hash;
+            }
+        }
+        QString hash = shortHash(png);
+        const MutexLock lock(mutex_);
+        entries_[next_] = {png, hash};
+        next_ = (next_ + 1) % entries_.size();
+        return hash;
+    }
+
+private:
+    Mutex mutex_;
+    // As many as the styler draws ahead of its writes, and more.
+    std::array<std::pair<QByteArray, QString>, 16> entries_ PIGMO_GUARDED_BY(mutex_);
+    size_t next_ PIGMO_GUARDED_BY(mutex_) = 0;
+};
+
 // The directory's PNG files (regular files, or symbolic links to one) by the folder prefix they start with,
 // listed once and then kept in step with this process's own changes, so that a change costs no pass over
 // thousands of names. Listed again whenever the directory is not in the state recorded after this process's
 // last change: someone else changed it. (A change by another process within the same tick of the clock as
 // one of ours can go unseen until the next; its files are then only left in place.) Every member is used
 // under `mutex`.
-class Listing {
+class FolderIconStore::Listing {
 public:
-    static Listing& instance()
-    {
-        static auto* const listing = new Listing; // never destroyed: icon threads may outlive static objects
-        return *listing;
-    }
-
     Mutex mutex;
 
     // Makes this the listing of `directory` as it is now.
@@ -158,24 +161,20 @@ private:
     QHash<QByteArray, QStringList> names_ PIGMO_GUARDED_BY(mutex);
 };
 
-constexpr int lockFileCount = 64;
-
-// The lock file of the folder with `prefix`: one of `lockFileCount`, by the prefix's first two digits. In a
-// folder of their own, since a lock file comes and goes with each lock and the store's listing is read again
-// whenever the store's folder changes.
-QString lockFileOf(const QString& locks, const QString& prefix)
+FolderIconStore::FolderIconStore(QString directory)
+    : directory_(std::move(directory))
+    , listing_(std::make_unique<Listing>())
+    , hashes_(std::make_unique<PngHashes>())
 {
-    const int index = prefix.left(2).toInt(nullptr, 16) % lockFileCount;
-    return locks + QStringLiteral("/%1.lock").arg(index, 2, 10, QLatin1Char('0'));
 }
 
-} // namespace
+FolderIconStore::~FolderIconStore() = default;
 
 Result<FolderIconStore::FolderLock> FolderIconStore::lockFolder(const QString& folderPath,
-                                                                std::chrono::milliseconds wait)
+                                                                std::chrono::milliseconds wait) const
 {
-    const QString locks = directory() + QStringLiteral("/.locks");
-    QDir().mkpath(directory());
+    const QString locks = directory_ + QStringLiteral("/.locks");
+    QDir().mkpath(directory_);
     if (::mkdir(QFile::encodeName(locks).constData(), 0700) != 0 && errno != EEXIST) {
         return Result<FolderLock>::failure(
             QStringLiteral("cannot create %1: %2").arg(locks, QString::fromLocal8Bit(std::strerror(errno))));
@@ -188,7 +187,7 @@ Result<FolderIconStore::FolderLock> FolderIconStore::lockFolder(const QString& f
     return FolderLock(std::move(lock));
 }
 
-QString FolderIconStore::directory()
+QString FolderIconStore::defaultDirectory()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
            QStringLiteral("/io.velmar.pigmo2/icons");
@@ -196,20 +195,25 @@ QString FolderIconStore::directory()
 
 QString FolderIconStore::fileName(const QString& folderPath, const QByteArray& png)
 {
-    return prefixOf(folderPath) + contentHash(png) + QStringLiteral(".png");
+    return prefixOf(folderPath) + shortHash(png) + QStringLiteral(".png");
 }
 
-QString FolderIconStore::filePath(const QString& folderPath, const QByteArray& png)
+QString FolderIconStore::nameOf(const QString& folderPath, const QByteArray& png) const
 {
-    return directory() + u'/' + fileName(folderPath, png);
+    return prefixOf(folderPath) + hashes_->hashOf(png) + QStringLiteral(".png");
+}
+
+QString FolderIconStore::filePath(const QString& folderPath, const QByteArray& png) const
+{
+    return directory_ + u'/' + nameOf(folderPath, png);
 }
 
 Result<QString> FolderIconStore::store(const QString& folderPath, const QByteArray& png)
 {
-    const QString dir = directory();
+    const QString& dir = directory_;
     if (!QDir().mkpath(dir))
         return Result<QString>::failure(QStringLiteral("cannot create %1").arg(dir));
-    const QString name = fileName(folderPath, png);
+    const QString name = nameOf(folderPath, png);
     const QString path = dir + u'/' + name;
     if (QFileInfo(path).size() == png.size() && QFileInfo(path).isFile())
         return path; // the name holds the content's hash
@@ -218,7 +222,7 @@ Result<QString> FolderIconStore::store(const QString& folderPath, const QByteArr
     };
     // The directory changes when the new file is opened (where it gets a name at once) and when it takes its
     // name, each time under the listing's lock; writing and syncing the content happen outside it.
-    Listing& listing = Listing::instance();
+    Listing& listing = *listing_;
     WholeFile file(path);
     {
         const MutexLock lock(listing.mutex);
@@ -242,8 +246,8 @@ Result<QString> FolderIconStore::store(const QString& folderPath, const QByteArr
 
 void FolderIconStore::removeFilesExcept(const QString& folderPath, const QStringList& keep)
 {
-    const QString dir = directory();
-    Listing& listing = Listing::instance();
+    const QString& dir = directory_;
+    Listing& listing = *listing_;
     const MutexLock lock(listing.mutex);
     listing.refresh(dir);
     QStringList& names = listing.namesWith(prefixOf(folderPath));

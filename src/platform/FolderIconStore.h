@@ -8,24 +8,33 @@
 #include <QStringList>
 
 #include <chrono>
+#include <memory>
 
 namespace pigmo {
 
-// The PNG files behind folder icons, under $XDG_DATA_HOME/io.velmar.pigmo2/icons/. A file is named
-// "<folder path hash>-<content hash>.png": a new image gets a new name (file managers cache icons by path,
-// so a reused name would show a stale icon), and all files of one folder share a prefix. The directory is
-// listed once and then followed through this process's own changes (listed again when anyone else changed
-// it), so a change costs the same however many folders have icons. Thread-safe.
+// The PNG files behind folder icons, in one directory ($XDG_DATA_HOME/io.velmar.pigmo2/icons/ for the
+// program). A file is named "<folder path hash>-<content hash>.png": a new image gets a new name (file managers
+// cache icons by path, so a reused name would show a stale icon), and all files of one folder share a prefix.
+// The directory is listed once and then followed through this object's own changes (listed again when anyone
+// else changed it), so a change costs the same however many folders have icons. One object per directory in a
+// process (the composition root's); thread-safe.
 class FolderIconStore {
 public:
-    static QString directory();
+    explicit FolderIconStore(QString directory = defaultDirectory());
+    ~FolderIconStore();
+    FolderIconStore(const FolderIconStore&) = delete;
+    FolderIconStore& operator=(const FolderIconStore&) = delete;
+
+    static QString defaultDirectory();
     static QString fileName(const QString& folderPath, const QByteArray& png);
+
+    const QString& directory() const { return directory_; }
     // Where `store` puts the PNG.
-    static QString filePath(const QString& folderPath, const QByteArray& png);
+    QString filePath(const QString& folderPath, const QByteArray& png) const;
     // Writes the PNG for the folder (atomically; kept as is when an identical file exists) and gives its path.
-    static Result<QString> store(const QString& folderPath, const QByteArray& png);
+    Result<QString> store(const QString& folderPath, const QByteArray& png);
     // Deletes the folder's files except those named in `keep` (paths as store() gives them).
-    static void removeFilesExcept(const QString& folderPath, const QStringList& keep);
+    void removeFilesExcept(const QString& folderPath, const QStringList& keep);
 
     // While it lives, no other thread or process changes the icon of the folder it was taken for: an exclusive
     // `flock` on one of the store's lock files (".locks/NN.lock", chosen by the folder's path, so that unrelated
@@ -46,7 +55,17 @@ public:
     static constexpr std::chrono::milliseconds lockWait{10'000};
     // Fails, saying why, when the lock file cannot be used (another user's, not a regular file: see FileLock)
     // or another holder keeps it longer than `wait` ("another process is changing its icon").
-    static Result<FolderLock> lockFolder(const QString& folderPath, std::chrono::milliseconds wait = lockWait);
+    Result<FolderLock> lockFolder(const QString& folderPath, std::chrono::milliseconds wait = lockWait) const;
+
+private:
+    class Listing;
+    class PngHashes;
+    // `fileName` with the content hash of a PNG named lately taken from `hashes_`.
+    QString nameOf(const QString& folderPath, const QByteArray& png) const;
+
+    const QString directory_;
+    const std::unique_ptr<Listing> listing_;
+    const std::unique_ptr<PngHashes> hashes_;
 };
 
 } // namespace pigmo

@@ -49,14 +49,14 @@ struct LockedFolder {
     const QString& path() const { return directory.path(); }
 };
 
-Result<LockedFolder> lockedFolder(const QString& path, const char* operation)
+Result<LockedFolder> lockedFolder(const FolderIconStore& store, const QString& path, const char* operation)
 {
     const QString folder = absoluteFolderPath(path);
     const auto refused = [&](const QString& reason) {
         logFailure(QLatin1String(operation), folder, reason);
         return Result<LockedFolder>::failure(reason);
     };
-    Result<FolderIconStore::FolderLock> lock = FolderIconStore::lockFolder(folder);
+    Result<FolderIconStore::FolderLock> lock = store.lockFolder(folder);
     if (!lock)
         return refused(lock.error());
     Result<DirectoryHandle> opened = DirectoryHandle::open(folder, DirectoryHandle::LastLink::refuse);
@@ -73,51 +73,6 @@ void nudge(const DirectoryHandle& folder, bool quietly = false)
         logFailure(QStringLiteral("refresh"), folder.path(), touched.error());
 }
 
-// Decoded icons of the store. Its files are named by their content, so an entry never goes stale; a set puts
-// its own image in, so the apply animation reads a fresh icon without decoding it.
-class StoredImages {
-public:
-    std::optional<QImage> find(const QString& path)
-    {
-        const MutexLock lock(mutex_);
-        const QImage* image = cache_.object(path);
-        return image ? std::optional<QImage>(*image) : std::nullopt;
-    }
-    void insert(const QString& path, const QImage& image)
-    {
-        const MutexLock lock(mutex_);
-        cache_.insert(path, new QImage(image), qsizetype(std::max<qsizetype>(1, image.sizeInBytes() / 1024)));
-    }
-
-private:
-    Mutex mutex_;
-    QCache<QString, QImage> cache_ PIGMO_GUARDED_BY(mutex_){16 * 1024}; // in KiB: sixteen 512 x 512 icons
-};
-
-StoredImages& storedImages()
-{
-    static StoredImages images;
-    return images;
-}
-
-QImage loadImage(const QString& path)
-{
-    if (path.isEmpty())
-        return {};
-    const bool stored = path.startsWith(FolderIconStore::directory() + u'/');
-    if (stored) {
-        if (std::optional<QImage> image = storedImages().find(path))
-            return *image;
-    }
-    QImageReader reader(path);
-    if (reader.format() == "svg")
-        reader.setScaledSize(QSize(256, 256));
-    QImage image = reader.read();
-    if (stored && !image.isNull())
-        storedImages().insert(path, image);
-    return image;
-}
-
 // The file named by a .directory Icon= value: an absolute path, "./name" beside the folder, or a theme icon.
 QString directoryIconFile(const QString& folder, const QString& value)
 {
@@ -128,11 +83,22 @@ QString directoryIconFile(const QString& folder, const QString& value)
     return value.isEmpty() ? QString() : IconTheme::iconPath(value);
 }
 
+QImage readImage(const QString& path)
+{
+    if (path.isEmpty())
+        return {};
+    QImageReader reader(path);
+    if (reader.format() == "svg")
+        reader.setScaledSize(QSize(256, 256));
+    return reader.read();
+}
+
+// The same for every store and every run of the program: read once per process.
 const QImage& fallbackIcon()
 {
     static const QImage image = [] {
-        QImage themed = loadImage(IconTheme::iconPath(QStringLiteral("folder")));
-        return themed.isNull() ? loadImage(BundleResources::path(QStringLiteral("images/folder-blue.png"))) : themed;
+        QImage themed = readImage(IconTheme::iconPath(QStringLiteral("folder")));
+        return themed.isNull() ? readImage(BundleResources::path(QStringLiteral("images/folder-blue.png"))) : themed;
     }();
     return image;
 }
@@ -181,9 +147,9 @@ bool showsIn(const FolderIconEntries& entries, const QString& storedFile)
 
 // Deletes the folder's stored files that no entry names now. Under the folder's lock: no other process can
 // point an entry at a file between the read and the deletion.
-void removeUnreferencedFiles(const LockedFolder& folder)
+void removeUnreferencedFiles(FolderIconStore& store, const LockedFolder& folder)
 {
-    FolderIconStore::removeFilesExcept(folder.path(), referencedFiles(readEntries(folder.directory)));
+    store.removeFilesExcept(folder.path(), referencedFiles(readEntries(folder.directory)));
 }
 
 Result<void> setGvfsEntry(const QString& folder, const QString& uri)
@@ -220,7 +186,50 @@ bool putBack(const DirectoryHandle& folder, const FolderIconEntries& entries, co
 
 } // namespace
 
+// Decoded icons of the store. Its files are named by their content, so an entry never goes stale; a set puts
+// its own image in, so the apply animation reads a fresh icon without decoding it.
+class FolderIcons::StoredImages {
+public:
+    std::optional<QImage> find(const QString& path)
+    {
+        const MutexLock lock(mutex_);
+        const QImage* image = cache_.object(path);
+        return image ? std::optional<QImage>(*image) : std::nullopt;
+    }
+    void insert(const QString& path, const QImage& image)
+    {
+        const MutexLock lock(mutex_);
+        cache_.insert(path, new QImage(image), qsizetype(std::max<qsizetype>(1, image.sizeInBytes() / 1024)));
+    }
+
+private:
+    Mutex mutex_;
+    QCache<QString, QImage> cache_ PIGMO_GUARDED_BY(mutex_){16 * 1024}; // in KiB: sixteen 512 x 512 icons
+};
+
+FolderIcons::FolderIcons(QString storeDirectory)
+    : store_(std::move(storeDirectory))
+    , storedImages_(std::make_unique<StoredImages>())
+{
+}
+
+FolderIcons::~FolderIcons() = default;
+
+QImage FolderIcons::loadImage(const QString& path) const
+{
+    const bool stored = path.startsWith(store_.directory() + u'/');
+    if (stored) {
+        if (std::optional<QImage> image = storedImages_->find(path))
+            return *image;
+    }
+    QImage image = readImage(path);
+    if (stored && !image.isNull())
+        storedImages_->insert(path, image);
+    return image;
+}
+
 struct FolderIcons::Change::State {
+    FolderIcons* icons = nullptr;
     std::optional<LockedFolder> locked; // until the change is committed or taken back
     QString folder;
     QImage image;
@@ -268,12 +277,12 @@ Result<void> FolderIcons::Change::apply()
 {
     State& state = *state_;
     const QString& folder = state.folder;
-    if (const Result<QString> stored = FolderIconStore::store(folder, state.png); !stored) {
+    if (const Result<QString> stored = state.icons->store_.store(folder, state.png); !stored) {
         logFailure(QStringLiteral("storing the icon"), folder, stored.error());
         undo();
         return Result<void>::failure(stored.error());
     }
-    storedImages().insert(state.stored, state.image);
+    state.icons->storedImages_->insert(state.stored, state.image);
     const bool gvfsHere = gvfsAvailable();
     const DirectoryHandle& directory = state.locked->directory;
     // The .directory file is written while the metadata service answers: both only name the synced file.
@@ -300,7 +309,7 @@ void FolderIcons::Change::commit()
     if (!state.locked)
         return;
     // Every place names the new file (a place this session lacks cannot be read, and names nothing here).
-    FolderIconStore::removeFilesExcept(state.folder, {state.stored});
+    state.icons->store_.removeFilesExcept(state.folder, {state.stored});
     nudge(state.locked->directory);
     state.locked.reset();
 }
@@ -313,7 +322,7 @@ void FolderIcons::Change::undo()
     const DirectoryHandle& directory = state.locked->directory;
     const bool changed = readEntries(directory) != state.previous;
     putBack(directory, state.previous);
-    removeUnreferencedFiles(*state.locked);
+    removeUnreferencedFiles(state.icons->store_, *state.locked);
     if (changed)
         nudge(directory, true); // a folder that refused a write mostly refuses this too
     state.locked.reset();
@@ -326,16 +335,17 @@ Result<FolderIcons::Change> FolderIcons::change(const QImage& image, const QByte
         logFailure(QStringLiteral("encoding the icon"), folder, QStringLiteral("the image cannot be written as PNG"));
         return Result<Change>::failure(QStringLiteral("its icon cannot be written as PNG"));
     }
-    Result<LockedFolder> locked = lockedFolder(folderPath, "setting the icon");
+    Result<LockedFolder> locked = lockedFolder(store_, folderPath, "setting the icon");
     if (!locked)
         return Result<Change>::failure(locked.error());
     auto state = std::make_unique<Change::State>();
+    state->icons = this;
     state->locked.emplace(std::move(locked).value());
     state->folder = state->locked->path();
     state->previous = readEntries(state->locked->directory);
     state->image = image;
     state->png = png;
-    state->stored = FolderIconStore::filePath(state->folder, png);
+    state->stored = store_.filePath(state->folder, png);
     return Change(std::move(state));
 }
 
@@ -362,12 +372,12 @@ Result<void> FolderIcons::setIcon(const QImage& image, const QByteArray& png, co
 
 Result<void> FolderIcons::restore(const QString& folderPath, const FolderIconEntries& entries)
 {
-    const Result<LockedFolder> folder = lockedFolder(folderPath, "restoring the icon");
+    const Result<LockedFolder> folder = lockedFolder(store_, folderPath, "restoring the icon");
     if (!folder)
         return Result<void>::failure(folder.error());
     const bool changed = readEntries(folder->directory) != entries;
     const bool all = putBack(folder->directory, entries);
-    removeUnreferencedFiles(*folder);
+    removeUnreferencedFiles(store_, *folder);
     if (changed)
         nudge(folder->directory);
     return all ? Result<void>::success() : Result<void>::failure(QStringLiteral("its icon could not be put back"));
@@ -377,7 +387,7 @@ Result<FolderIcons::Settled> FolderIcons::settle(const QString& folderPath, cons
                                                  const FolderIconEntries& previous, bool mayTakeBack,
                                                  const std::function<bool()>& attributeHoldsStyle)
 {
-    const Result<LockedFolder> folder = lockedFolder(folderPath, "settling the icon");
+    const Result<LockedFolder> folder = lockedFolder(store_, folderPath, "settling the icon");
     if (!folder)
         return Result<Settled>::failure(folder.error());
     const FolderIconEntries now = readEntries(folder->directory);
@@ -391,7 +401,7 @@ Result<FolderIcons::Settled> FolderIcons::settle(const QString& folderPath, cons
         nudge(folder->directory);
         settled = Settled::putBack;
     }
-    removeUnreferencedFiles(*folder);
+    removeUnreferencedFiles(store_, *folder);
     return settled;
 }
 
@@ -423,7 +433,7 @@ Result<void> FolderIcons::reachable(const QString& folderPath)
 
 bool FolderIcons::removeIcon(const QString& folderPath)
 {
-    const Result<LockedFolder> folder = lockedFolder(folderPath, "removing the icon");
+    const Result<LockedFolder> folder = lockedFolder(store_, folderPath, "removing the icon");
     if (!folder)
         return false;
     const Result<void> gvfs = GvfsMetadata::unsetCustomIcon(folder->path());
@@ -432,7 +442,7 @@ bool FolderIcons::removeIcon(const QString& folderPath)
     const Result<void> directory = DirectoryFile::removeIcon(folder->directory);
     if (!directory)
         logFailure(QStringLiteral(".directory"), folder->path(), directory.error());
-    removeUnreferencedFiles(*folder);
+    removeUnreferencedFiles(store_, *folder);
     const bool removed = gvfs || directory;
     if (removed)
         nudge(folder->directory);
@@ -443,14 +453,14 @@ void FolderIcons::discardUnusedIcons(const QString& folderPath)
 {
     // A folder that went away takes its stored files with it only when it is locked: nothing can name them.
     const QString folder = absoluteFolderPath(folderPath);
-    Result<FolderIconStore::FolderLock> lock = FolderIconStore::lockFolder(folder);
+    Result<FolderIconStore::FolderLock> lock = store_.lockFolder(folder);
     if (!lock)
         return;
     const Result<DirectoryHandle> opened = DirectoryHandle::open(folder, DirectoryHandle::LastLink::refuse);
     const FolderIconEntries now =
         opened ? readEntries(*opened)
                : FolderIconEntries{gvfsAvailable() ? GvfsMetadata::customIcon(folder) : QString(), {}};
-    FolderIconStore::removeFilesExcept(folder, referencedFiles(now));
+    store_.removeFilesExcept(folder, referencedFiles(now));
 }
 
 void FolderIcons::prepare(const QString& folderPath)
@@ -458,7 +468,7 @@ void FolderIcons::prepare(const QString& folderPath)
     GvfsMetadata::prepare(folderPath);
 }
 
-QImage FolderIcons::icon(const QString& folderPath)
+QImage FolderIcons::icon(const QString& folderPath) const
 {
     const QString folder = QDir::cleanPath(QDir(folderPath).absolutePath());
     const QUrl custom(GvfsMetadata::customIcon(folder));

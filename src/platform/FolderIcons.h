@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Result.h"
+#include "platform/FolderIconStore.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -33,9 +34,21 @@ struct FolderIconEntries {
 // the new PNG deleted. The one exception is a place this session lacks as a whole (the gvfs key without a
 // session bus, see `GvfsMetadata::unavailableReason`): the icon is then set in the other place, and the set
 // says what is missing. A missing folder, a symbolic link or anything that is not a directory is refused and
-// left untouched. Thread-safe (callers run it on the icon queue); only QImage is used, never QPixmap.
+// left untouched.
+//
+// One object per icon store in a process (the composition root's); it keeps the store's listing and the
+// decoded icons of the store. Thread-safe (callers run it on the icon queue and the I/O pool); only QImage is
+// used, never QPixmap.
 class FolderIcons {
 public:
+    // Icons stored in `storeDirectory` (see FolderIconStore).
+    explicit FolderIcons(QString storeDirectory = FolderIconStore::defaultDirectory());
+    ~FolderIcons();
+    FolderIcons(const FolderIcons&) = delete;
+    FolderIcons& operator=(const FolderIcons&) = delete;
+
+    FolderIconStore& store() { return store_; }
+
     // One set of a folder's icon, made in steps so that the caller can write what goes with it (the
     // folder's attribute) and have the icon taken back when that fails. Other changes of the same folder's
     // icon wait until it is committed or taken back. Taken back when destroyed uncommitted.
@@ -68,16 +81,16 @@ public:
     };
 
     // Starts a set: the folder checked, its entries read, the PNG's place named. Nothing is written yet.
-    static Result<Change> change(const QImage& image, const QByteArray& png, const QString& folderPath);
+    Result<Change> change(const QImage& image, const QByteArray& png, const QString& folderPath);
     // A whole set, committed when it took; a null image removes the folder's custom icon.
-    static Result<void> setIcon(const QImage& image, const QString& folderPath);
-    static Result<void> setIcon(const QImage& image, const QByteArray& png, const QString& folderPath);
+    Result<void> setIcon(const QImage& image, const QString& folderPath);
+    Result<void> setIcon(const QImage& image, const QByteArray& png, const QString& folderPath);
     // Succeeds when at least one place no longer names a custom icon; each failure is logged.
-    static bool removeIcon(const QString& folderPath);
+    bool removeIcon(const QString& folderPath);
     // Points both places at `entries` again (an empty entry is removed; the gvfs key only where the session
     // has it) and deletes the folder's stored files they do not name. Used to take back a set that a killed
     // process left unfinished.
-    static Result<void> restore(const QString& folderPath, const FolderIconEntries& entries);
+    Result<void> restore(const QString& folderPath, const FolderIconEntries& entries);
     // How a change that a killed process left was settled.
     enum class Settled { kept, putBack, leftAlone };
     // Settles one change a killed process began (`storedFile`, the entries it found), under the folder's lock:
@@ -85,9 +98,8 @@ public:
     // folder's attribute holds its style; otherwise, with `mayTakeBack`, the places that still name
     // `storedFile` get `previous` back (`putBack`); a place that names anything else was changed since and is
     // left alone. The folder's stored files no place names are deleted.
-    static Result<Settled> settle(const QString& folderPath, const QString& storedFile,
-                                  const FolderIconEntries& previous, bool mayTakeBack,
-                                  const std::function<bool()>& attributeHoldsStyle);
+    Result<Settled> settle(const QString& folderPath, const QString& storedFile, const FolderIconEntries& previous,
+                           bool mayTakeBack, const std::function<bool()>& attributeHoldsStyle);
     // Whether every place this session has names `storedFile`, and the file is there.
     static bool shows(const QString& folderPath, const QString& storedFile);
     // Why the folder cannot take an icon, from one look at the path (a missing folder, a symbolic link,
@@ -97,15 +109,22 @@ public:
     static FolderIconEntries entries(const QString& folderPath);
     // Deletes the folder's files in FolderIconStore that neither place names: the PNGs stored ahead of a
     // change that was then not made.
-    static void discardUnusedIcons(const QString& folderPath);
+    void discardUnusedIcons(const QString& folderPath);
 
     // The icon a file manager shows for the folder: the gvfs key's image, else the .directory icon, else the
     // icon theme's "folder", else the bundled "folder-blue" artwork; a null image when none can be loaded.
-    static QImage icon(const QString& folderPath);
+    QImage icon(const QString& folderPath) const;
 
     // Makes ready what the first change needs (GIO's modules and the session bus connection of the metadata
     // service), so that a caller can do it while it waits for something else. Nothing is changed on disk.
     static void prepare(const QString& folderPath);
+
+private:
+    class StoredImages;
+    QImage loadImage(const QString& path) const;
+
+    FolderIconStore store_;
+    const std::unique_ptr<StoredImages> storedImages_; // decoded icons of the store
 };
 
 } // namespace pigmo

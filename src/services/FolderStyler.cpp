@@ -46,11 +46,13 @@ QString threadDescription()
 } // namespace
 
 FolderStyler::FolderStyler(Executors& executors, ColorizationHistoryStore& history,
-                           const ExtendedAttributesManager& attributes, SmartIconService& smartIcons, QObject* parent)
+                           const ExtendedAttributesManager& attributes, SmartIconService& smartIcons,
+                           FolderIcons& icons, QObject* parent)
     : QObject(parent)
     , history_(history)
     , attributes_(attributes)
     , smartIcons_(smartIcons)
+    , icons_(icons)
     , journal_(history.storageDirectory())
     , queue_(executors.iconQueue()) // one folder at a time, in submission order
     , drawing_(executors.cpu())
@@ -141,10 +143,10 @@ void FolderStyler::readIcons(const QStringList& folderPaths, std::function<void(
     if (finishing_)
         return;
     const QPointer<FolderStyler> self(this);
-    queue_.start([self, folderPaths, done = std::move(done)] {
+    queue_.start([this, self, folderPaths, done = std::move(done)] {
         QList<QImage> icons;
         for (const QString& path : folderPaths)
-            icons.append(FolderIcons::icon(path));
+            icons.append(icons_.icon(path));
         // The styler waits for its queue before it goes, so `self` still names this object here.
         QMetaObject::invokeMethod(
             self.data(),
@@ -154,11 +156,6 @@ void FolderStyler::readIcons(const QStringList& folderPaths, std::function<void(
             },
             Qt::QueuedConnection);
     });
-}
-
-QImage FolderStyler::shownIcon(const QString& folderPath)
-{
-    return FolderIcons::icon(folderPath);
 }
 
 // A folder proposed ahead of the writes; `remembered` when its style counts for the folders after it.
@@ -195,13 +192,14 @@ struct FolderStyler::Pipeline {
         if (proposal.drawn.valid()) {
             if (const Drawn drawn = proposal.drawn.get(); drawn.journaled)
                 journal->end(drawn.journaled->id, StylingJournal::Outcome::undone);
-            FolderIcons::discardUnusedIcons(folder.path());
+            icons->discardUnusedIcons(folder.path());
         }
     }
 
     SmartSiblingAnalysis::Batch own;
     SmartSiblingAnalysis::Batch* scans = nullptr;
     StylingJournal* journal = nullptr;
+    FolderIcons* icons = nullptr;
     const QList<Folder> folders;
     QString logPrefix;
     std::chrono::milliseconds indexWait{0};
@@ -219,6 +217,7 @@ void FolderStyler::styleByName(const QList<Folder>& folders, const QString& logP
     auto pipeline = std::make_shared<Pipeline>(attributes_, folders);
     pipeline->scans = siblings ? siblings : &pipeline->own;
     pipeline->journal = &journal_;
+    pipeline->icons = &icons_;
     pipeline->logPrefix = logPrefix;
     pipeline->indexWait = indexWait;
     pipeline->unfinished = folders.size();
@@ -331,7 +330,7 @@ void FolderStyler::discardJournalIfWritten()
 std::optional<FolderStyler::Journaled> FolderStyler::journalAhead(const QString& path, const ColorizationData& style,
                                                                   const QByteArray& png)
 {
-    Journaled journaled{0, historyTimestampNow(), FolderIconStore::filePath(path, png), FolderIcons::entries(path)};
+    Journaled journaled{0, historyTimestampNow(), icons_.store().filePath(path, png), FolderIcons::entries(path)};
     const Result<quint64> id = journal_.begin({0,
                                                {path, style, journaled.time},
                                                journaled.icon,
@@ -341,7 +340,7 @@ std::optional<FolderStyler::Journaled> FolderStyler::journalAhead(const QString&
     if (!id)
         return std::nullopt;
     journaled.id = *id;
-    if (!FolderIconStore::store(path, png)) {
+    if (!icons_.store().store(path, png)) {
         journal_.end(journaled.id, StylingJournal::Outcome::undone);
         return std::nullopt;
     }
@@ -353,7 +352,7 @@ FolderStyler::Outcome FolderStyler::write(const Folder& folder, Operation operat
                                           const std::optional<Journaled>& ahead)
 {
     const QString& path = folder.path();
-    Result<FolderIcons::Change> started = FolderIcons::change(image, png, path);
+    Result<FolderIcons::Change> started = icons_.change(image, png, path);
     if (!started) {
         if (ahead)
             journal_.end(ahead->id, StylingJournal::Outcome::undone);
@@ -417,7 +416,7 @@ FolderStyler::Outcome FolderStyler::setIcon(const Folder& folder, const Drawn& d
 FolderStyler::Outcome FolderStyler::removeIcon(const Folder& folder) const
 {
     const QString& path = folder.path();
-    if (!FolderIcons::removeIcon(path)) {
+    if (!icons_.removeIcon(path)) {
         log::print(QStringLiteral("Failed to reset folder icon on ") + path);
         return failed(folder, Operation::remove, QStringLiteral("its icon could not be removed"));
     }
@@ -449,7 +448,7 @@ FolderStyler::Outcome FolderStyler::styleFromProposal(const Folder& folder, Prop
     }
     Outcome outcome = write(folder, Operation::styleByName, *drawn.image, drawn.png, proposal.style, drawn.journaled);
     if (!outcome.succeeded()) {
-        FolderIcons::discardUnusedIcons(path); // the PNG stored ahead
+        icons_.discardUnusedIcons(path); // the PNG stored ahead
         log::warning(logPrefix + QStringLiteral("❌ Failed to set icon on ") + path);
         return outcome;
     }
@@ -509,9 +508,9 @@ std::shared_ptr<FolderStyler::Settlement> FolderStyler::settle(std::vector<Styli
                 continue;
             const QString& path = intent.entry.folderPath;
             const bool ended = intent.outcome.has_value();
-            const Result<FolderIcons::Settled> settled = FolderIcons::settle(
-                path, intent.icon, {intent.previousGvfsIcon, intent.previousDirectoryIcon}, !ended,
-                [this, &path, &intent] { return attributeHolds(attributes_, path, intent.entry.data); });
+            const Result<FolderIcons::Settled> settled =
+                icons_.settle(path, intent.icon, {intent.previousGvfsIcon, intent.previousDirectoryIcon}, !ended,
+                              [this, &path, &intent] { return attributeHolds(attributes_, path, intent.entry.data); });
             if (!settled)
                 log::warning(QStringLiteral("Left %1 as it is: %2").arg(path, settled.error()));
             else if (*settled == FolderIcons::Settled::kept)

@@ -24,6 +24,7 @@
 namespace pigmo {
 
 class ExtendedAttributesManager;
+class FolderIcons;
 class SmartIconService;
 
 // The one writer of folder styles. Every write (a rendered style applied, a style removed, a folder styled
@@ -62,13 +63,11 @@ public:
     // cores to the GUI thread, whose painting itself runs on Qt's own worker threads.
     static constexpr int appliesDrawnAtOnce = 2;
 
-    // The executors, the stores and the keyword index (which proposes glyphs by name) must outlive the styler.
+    // The executors, the stores, the keyword index (which proposes glyphs by name) and the folder icons must
+    // outlive the styler.
     FolderStyler(Executors& executors, ColorizationHistoryStore& history, const ExtendedAttributesManager& attributes,
-                 SmartIconService& smartIcons, QObject* parent = nullptr);
+                 SmartIconService& smartIcons, FolderIcons& icons, QObject* parent = nullptr);
     ~FolderStyler() override;
-
-    // The icon the folder shows in the file managers now; null when it shows the theme's folder icon.
-    static QImage shownIcon(const QString& folderPath);
 
     // Draws `style` (on the drawing pool), sets the picture as the folder's icon and records `style`.
     void apply(const Folder& folder, const ColorizationData& style, Completion completion = {});
@@ -151,6 +150,7 @@ private:
     ColorizationHistoryStore& history_;
     const ExtendedAttributesManager& attributes_;
     SmartIconService& smartIcons_;
+    FolderIcons& icons_;
     StylingJournal journal_;
     quint64 journaledRecords_ = 0; // the history's record count after the last journaled record
     TaskGroup queue_;              // the styler's tasks on the icon queue

@@ -157,7 +157,7 @@ protected:
     static QStringList storedIcons(const QString& folder)
     {
         const QString prefix = FolderIconStore::fileName(folder, {}).section(u'-', 0, 0) + u'-';
-        return QDir(FolderIconStore::directory()).entryList({prefix + u'*'}, QDir::Files);
+        return QDir(FolderIconStore::defaultDirectory()).entryList({prefix + u'*'}, QDir::Files);
     }
 
     // Empty when the folder is styled with its icon in both places and its record in both history files, or

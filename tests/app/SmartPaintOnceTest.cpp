@@ -162,7 +162,7 @@ QByteArray historyLog(const ColorizationHistoryStore& history)
 QStringList storedIcons(const QString& folder)
 {
     const QString prefix = FolderIconStore::fileName(folder, {}).section(u'-', 0, 0) + u'-';
-    return QDir(FolderIconStore::directory()).entryList({prefix + u'*'}, QDir::Files);
+    return QDir(FolderIconStore::defaultDirectory()).entryList({prefix + u'*'}, QDir::Files);
 }
 
 } // namespace
@@ -281,7 +281,8 @@ TEST(SmartPaintOnceTest, AFolderThatFailsInMidBatchIsRefusedWithItsReasonAndTheO
     ASSERT_TRUE(QDir().mkdir(photos));
     LogCapture log(false);
     test::CoreServices services;
-    FolderStyler styler(services.executors, services.history, services.attributes, services.smartIcons);
+    FolderStyler styler(services.executors, services.history, services.attributes, services.smartIcons,
+                        services.folderIcons);
     EXPECT_EQ(SmartPaintOnce::paint({invoices, gone, photos}, styler, services.history), SmartPaintOnce::someFailed);
     const QStringList lines = log.lines(log::Channel::standardOutput);
     ASSERT_EQ(lines.size(), 3);
@@ -308,7 +309,8 @@ TEST(SmartPaintOnceTest, TheFoldersOfARunAreOneBatch)
         ASSERT_TRUE(QDir(dir.path()).mkdir(QString::fromLatin1(name)));
     LogCapture log; // with the diagnostic lines, which count the siblings
     test::CoreServices services;
-    FolderStyler styler(services.executors, services.history, services.attributes, services.smartIcons);
+    FolderStyler styler(services.executors, services.history, services.attributes, services.smartIcons,
+                        services.folderIcons);
     QList<bool> recordedSoFar;
     QObject::connect(&styler, &FolderStyler::folderFinished, [&](const FolderStyler::Outcome&) {
         recordedSoFar.append(historyLog(services.history).contains(asLogged(dir.path())));
@@ -336,7 +338,8 @@ TEST(SmartPaintOnceTest, ATerminationSignalEndsTheStylerAndWhatItStyledReachesTh
     // when the signal comes.
     services.smartIcons.setBuildDelayForTesting(std::chrono::milliseconds(1500));
     services.smartIcons.rebuildIndex();
-    FolderStyler styler(services.executors, services.history, services.attributes, services.smartIcons);
+    FolderStyler styler(services.executors, services.history, services.attributes, services.smartIcons,
+                        services.folderIcons);
     QTimer::singleShot(std::chrono::milliseconds(100), [] { std::raise(SIGTERM); });
     EXPECT_EQ(SmartPaintOnce::paint(folders, styler, services.history), SmartPaintOnce::someFailed);
     const QStringList lines = log.lines(log::Channel::standardOutput);

@@ -3,12 +3,14 @@
 #include "base/Executors.h"
 #include "base/Folder.h"
 #include "catalogue/IconsModel.h"
+#include "platform/FolderIcons.h"
 #include "services/ColorizationViewModel.h"
 #include "services/LocalizationManager.h"
 #include "services/PalettesManager.h"
 #include "smart/SmartIconService.h"
 #include "storage/ColorizationHistoryStore.h"
 #include "storage/ExtendedAttributesManager.h"
+#include "ui/editor/EditorServices.h"
 
 #include <QList>
 #include <QString>
@@ -28,6 +30,7 @@ struct GalleryContext {
     SmartIconService& smartIcons;
     const ExtendedAttributesManager& attributes;
     Executors& executors;
+    FolderIcons& folderIcons;
     // A folder styled with a tint and a Lucide glyph, made fresh for each scene.
     std::function<std::shared_ptr<ColorizationViewModel>()> sampleFolder;
     // The same styled folder under a name of the scene's choosing (the icon tab suggests glyphs for it).
@@ -38,6 +41,15 @@ struct GalleryContext {
     std::shared_ptr<void> keep = {};
     // The picture's theme, "light" or "dark".
     QString theme = {};
+
+    // What the scenes' editors read.
+    EditorServices editorServices() const
+    {
+        return {localization, history,
+                palettes,     icons,
+                smartIcons,   attributes,
+                executors,    [&icons = folderIcons](const QString& folderPath) { return icons.icon(folderPath); }};
+    }
 
     // What the scenes' editing models read; they write nothing.
     ColorizationServices colorization() const

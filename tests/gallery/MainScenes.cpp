@@ -22,8 +22,7 @@ namespace {
 
 EditorServices servicesOf(GalleryContext& context)
 {
-    return {context.localization, context.history,    context.palettes, context.icons,
-            context.smartIcons,   context.attributes, context.executors};
+    return context.editorServices();
 }
 
 // Real folders with telling names, each styled with its own tint and glyph.

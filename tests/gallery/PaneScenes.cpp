@@ -42,9 +42,8 @@ QWidget* pane(GalleryContext& c, const std::function<void(FolderColorizerView&)>
         model = c.sampleFolder();
     auto* group = new ColorizationModelsGroup({}, false, c.colorization(), holder);
     group->appendModels({model});
-    auto* view = new FolderColorizerView(
-        model, *group, {c.localization, c.history, c.palettes, c.icons, readyIndex(c), c.attributes, c.executors},
-        holder);
+    readyIndex(c);
+    auto* view = new FolderColorizerView(model, *group, c.editorServices(), holder);
     auto* layout = new QVBoxLayout(holder);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view);
@@ -128,7 +127,7 @@ QWidget* column(GalleryContext& c)
     const auto one = [](const PreviewData&) {};
     auto* view =
         new FolderPreviewColumn({one, one, [](const QList<QUrl>&) {}, none, none, one, one, one, none, none, none},
-                                c.localization, c.executors, holder);
+                                c.localization, c.executors, c.editorServices().shownIcon, holder);
     view->setPreviews(previews);
     auto* layout = new QVBoxLayout(holder);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -49,7 +49,8 @@ protected:
     QTemporaryDir dir{QDir::homePath() + "/applied-XXXXXX"};
     test::LogCapture log;
     test::CoreServices services;
-    FolderStyler styler{services.executors, services.history, services.attributes, services.smartIcons};
+    FolderStyler styler{services.executors, services.history, services.attributes, services.smartIcons,
+                        services.folderIcons};
 };
 
 } // namespace
@@ -115,7 +116,7 @@ TEST_F(ApplyJobTest, ReadsTheIconsShownBeforeAheadOfEveryWrite)
     ColorizationModelsGroup group({a, b}, false, services.colorization(&styler));
     group.models()[0]->setColor(HSL{0, 90, 50});
     ASSERT_TRUE(apply(group).isEmpty());
-    const QImage red = FolderIcons::icon(a.path());
+    const QImage red = services.folderIcons.icon(a.path());
     ASSERT_FALSE(red.isNull());
 
     group.models()[0]->setColor(HSL{220, 90, 50});
@@ -126,7 +127,7 @@ TEST_F(ApplyJobTest, ReadsTheIconsShownBeforeAheadOfEveryWrite)
     ASSERT_TRUE(finished.wait(30000));
     ASSERT_EQ(before.count(), 1);
     EXPECT_EQ(before.first().first().value<QList<QImage>>(), QList<QImage>{red});
-    EXPECT_NE(FolderIcons::icon(a.path()), red) << "the new icon was set";
+    EXPECT_NE(services.folderIcons.icon(a.path()), red) << "the new icon was set";
 }
 
 TEST_F(ApplyJobTest, WithoutAStylerEveryFolderKeepsItsIcon)

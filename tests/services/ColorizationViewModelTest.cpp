@@ -44,7 +44,8 @@ protected:
     QTemporaryDir dir{QDir::homePath() + "/folders-XXXXXX"};
     test::LogCapture log;
     test::CoreServices services;
-    FolderStyler styler{services.executors, services.history, services.attributes, services.smartIcons};
+    FolderStyler styler{services.executors, services.history, services.attributes, services.smartIcons,
+                        services.folderIcons};
 };
 
 TEST_F(ColorizationViewModelTest, AttributeStyleWinsOverTheHistory)

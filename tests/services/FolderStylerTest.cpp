@@ -82,7 +82,8 @@ protected:
     QTemporaryDir dir{QDir::homePath() + "/styled-XXXXXX"};
     test::LogCapture log;
     test::CoreServices services;
-    FolderStyler styler{services.executors, services.history, services.attributes, services.smartIcons};
+    FolderStyler styler{services.executors, services.history, services.attributes, services.smartIcons,
+                        services.folderIcons};
 };
 
 } // namespace
@@ -371,10 +372,11 @@ TEST_F(FolderStylerTest, AJournalLeftByAKilledProcessIsSettledByTheNextStyler)
     // Restyled by another process after the killed one wrote them, or while it was writing: left as they are.
     const Folder restyledAfter = folder("Restyled after");   // ended styled
     const Folder restyledDuring = folder("Restyled during"); // no end
-    const auto stored = [](const Folder& folder, QColor color) {
+    FolderIcons others; // the icons as the killed process and the one that restyled folders saw them
+    const auto stored = [&others](const Folder& folder, QColor color) {
         QImage picture = image();
         picture.fill(color);
-        return *FolderIconStore::store(folder.path(), encodePng(picture));
+        return *others.store().store(folder.path(), encodePng(picture));
     };
     const QDateTime when = historyTimestampNow().addSecs(-60);
     const auto intent = [&when](const Folder& folder, const ColorizationData& data, const QString& icon,
@@ -382,12 +384,12 @@ TEST_F(FolderStylerTest, AJournalLeftByAKilledProcessIsSettledByTheNextStyler)
         return StylingJournal::Intent{0,           {folder.path(), data, when}, icon, previous.gvfs, previous.directory,
                                       std::nullopt};
     };
-    ASSERT_TRUE(FolderIcons::setIcon(image(), halfWritten.path()));
+    ASSERT_TRUE(others.setIcon(image(), halfWritten.path()));
     const FolderIconEntries halfBefore = FolderIcons::entries(halfWritten.path());
     {
         StylingJournal killed(data);
         for (const Folder& done : {styled, attributeWritten, recordedAlready})
-            ASSERT_TRUE(FolderIcons::setIcon(image(), done.path()));
+            ASSERT_TRUE(others.setIcon(image(), done.path()));
         const auto styledId = killed.begin(intent(styled, style(10), DirectoryFile::icon(styled.path())));
         ASSERT_TRUE(services.attributes.writeSettings(style(10), styled.path()));
         killed.end(*styledId, StylingJournal::Outcome::styled);
@@ -401,7 +403,7 @@ TEST_F(FolderStylerTest, AJournalLeftByAKilledProcessIsSettledByTheNextStyler)
         ASSERT_TRUE(killed.begin(intent(attributeWritten, style(20), DirectoryFile::icon(attributeWritten.path()))));
         ASSERT_TRUE(services.attributes.writeSettings(style(20), attributeWritten.path()));
         const auto restyledId = killed.begin(intent(restyledAfter, style(60), stored(restyledAfter, Qt::blue)));
-        ASSERT_TRUE(FolderIcons::setIcon(image(), restyledAfter.path()));
+        ASSERT_TRUE(others.setIcon(image(), restyledAfter.path()));
         ASSERT_TRUE(services.attributes.writeSettings(style(60), restyledAfter.path()));
         killed.end(*restyledId, StylingJournal::Outcome::styled);
         ASSERT_TRUE(killed.begin(intent(restyledDuring, style(70), stored(restyledDuring, Qt::green))));
@@ -414,13 +416,14 @@ TEST_F(FolderStylerTest, AJournalLeftByAKilledProcessIsSettledByTheNextStyler)
     QImage other = image();
     other.fill(Qt::magenta);
     for (const Folder& restyled : {restyledAfter, restyledDuring}) {
-        ASSERT_TRUE(FolderIcons::setIcon(other, restyled.path()));
+        ASSERT_TRUE(others.setIcon(other, restyled.path()));
         ASSERT_TRUE(services.attributes.writeSettings(style(80), restyled.path()));
     }
     const FolderIconEntries restyledEntries[] = {FolderIcons::entries(restyledAfter.path()),
                                                  FolderIcons::entries(restyledDuring.path())};
 
-    FolderStyler next(services.executors, services.history, services.attributes, services.smartIcons);
+    FolderStyler next(services.executors, services.history, services.attributes, services.smartIcons,
+                      services.folderIcons);
     next.waitForIdle();
     EXPECT_TRUE(journals().isEmpty());
     const QMap<QString, ColorizationData>& styles = services.history.folderStyles();
@@ -440,7 +443,7 @@ TEST_F(FolderStylerTest, AJournalLeftByAKilledProcessIsSettledByTheNextStyler)
         EXPECT_TRUE(QFileInfo(QUrl(FolderIcons::entries(restyled.path()).gvfs).toLocalFile()).isFile());
     }
     EXPECT_FALSE(attribute(halfWritten));
-    EXPECT_EQ(QDir(FolderIconStore::directory())
+    EXPECT_EQ(QDir(FolderIconStore::defaultDirectory())
                   .entryList({FolderIconStore::fileName(halfWritten.path(), {}).left(17) + "*"}),
               QStringList{QFileInfo(halfBefore.directory).fileName()})
         << "its new file is gone";

@@ -100,7 +100,8 @@ protected:
     SmartIconService icons{[this] { return sources.sources(); }};
     const ExtendedAttributesManager attributes{};
     ColorizationHistoryStore history;
-    FolderStyler styler{executors, history, attributes, icons};
+    FolderIcons folderIcons;
+    FolderStyler styler{executors, history, attributes, icons, folderIcons};
 };
 
 } // namespace

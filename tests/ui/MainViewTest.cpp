@@ -101,7 +101,8 @@ protected:
     }
 
     test::EditorTestServices services;
-    FolderStyler styler{services.executors, services.history, services.attributes, services.smartIcons()};
+    FolderStyler styler{services.executors, services.history, services.attributes, services.smartIcons(),
+                        services.folderIcons};
     QTemporaryDir root;
     QString openedIn;
     QString message;
@@ -300,7 +301,7 @@ TEST_F(MainViewTest, TheCardsShowTheIconsTheFoldersHadBeforeTheApply)
     const auto view = makeView({a});
     view->colorizers().models()[0]->setColor(HSL{0, 90, 50});
     ASSERT_TRUE(waitForApply(*view));
-    const QImage red = FolderIcons::icon(a.path());
+    const QImage red = services.folderIcons.icon(a.path());
     ASSERT_FALSE(red.isNull());
 
     view->colorizers().models()[0]->setColor(HSL{220, 90, 50});
@@ -319,9 +320,9 @@ TEST_F(MainViewTest, AFolderThatRefusesItsIconIsNamedUnderAFailureBadge)
     const auto view = makeView({kept, gone});
     view->show();
     QSignalSpy outcome(&view->sequencer(), &ApplySequencer::outcomeShown);
-    ASSERT_TRUE(QDir().mkpath(FolderIconStore::directory()));
+    ASSERT_TRUE(QDir().mkpath(FolderIconStore::defaultDirectory()));
     {
-        const test::WriteProtection store(FolderIconStore::directory());
+        const test::WriteProtection store(FolderIconStore::defaultDirectory());
         if (!store.active())
             GTEST_SKIP() << "cannot protect the icon store here";
         ASSERT_TRUE(waitForApply(*view));

@@ -148,7 +148,8 @@ protected:
     SmartIconService icons{[this] { return sources.sources(); }};
     const ExtendedAttributesManager attributes{};
     ColorizationHistoryStore history;
-    FolderStyler styler{executors, history, attributes, icons};
+    FolderIcons folderIcons;
+    FolderStyler styler{executors, history, attributes, icons, folderIcons};
     // A real watcher over the home; it styles nothing in these tests.
     FolderWatcherService watcher{FolderWatcherService::Dependencies{[] { return true; }, nullptr, {}}};
     IconStylePreferenceManager iconStyle;
@@ -294,7 +295,7 @@ TEST_F(OnboardingViewTest, AFullRunThroughAllElevenStepsResumingAfterEachRestart
     EXPECT_TRUE(attributes.readSettings(invoices));
     EXPECT_TRUE(attributes.readSettings(photos));
     EXPECT_FALSE(attributes.readSettings(travel));
-    EXPECT_FALSE(FolderIcons::icon(invoices).isNull());
+    EXPECT_FALSE(folderIcons.icon(invoices).isNull());
     ASSERT_TRUE(waitUntil([&] { return history.folderStyles().contains(photos); }));
     EXPECT_FALSE(history.folderStyles().contains(travel));
     auto* ready = screenOf<OnboardingReadyScreen>(*view);

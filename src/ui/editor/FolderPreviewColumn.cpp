@@ -4,7 +4,6 @@
 #include "base/Folder.h"
 #include "base/Log.h"
 #include "services/ColorizationModelsGroup.h"
-#include "services/FolderStyler.h"
 #include "services/LocalizationManager.h"
 #include "ui/Localized.h"
 #include "ui/controls/AccessibleControls.h"
@@ -251,11 +250,12 @@ void PreviewCell::contextMenuEvent(QContextMenuEvent* event)
 // ---- FolderPreviewColumn ----
 
 FolderPreviewColumn::FolderPreviewColumn(Actions actions, LocalizationManager& localization, Executors& executors,
-                                         QWidget* parent)
+                                         ShownIcon shownIcon, QWidget* parent)
     : QWidget(parent)
     , actions_(std::move(actions))
     , localization_(localization)
     , executors_(executors)
+    , shownIcon_(std::move(shownIcon))
     , siblingIcons_(std::make_unique<LazyImageCache>(executors.io(), 8 * 1024 * 1024))
     , siblings_(new SiblingFolders(executors.io(), this))
 {
@@ -385,8 +385,8 @@ void FolderPreviewColumn::paintSibling(QPainter& painter, const QRectF& rect, in
     const double side = std::max(1.0, inner.width() - 2 * siblingIconPadding);
     const QRectF iconRect(inner.left() + siblingIconPadding, inner.top(), side, side);
     const int pixels = int(std::ceil(side * ui::paintingPixelRatio(painter)));
-    const QImage icon = siblingIcons_->image(QStringLiteral("%1@%2").arg(path).arg(pixels), [path, pixels] {
-        const QImage image = FolderStyler::shownIcon(path);
+    const QImage icon = siblingIcons_->image(QStringLiteral("%1@%2").arg(path).arg(pixels), [this, path, pixels] {
+        const QImage image = shownIcon_ ? shownIcon_(path) : QImage();
         return image.isNull()
                    ? std::nullopt
                    : std::optional(image.scaled(pixels, pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/ColorizationViewModel.h"
+#include "ui/editor/EditorServices.h"
 
 #include <QHash>
 #include <QImage>
@@ -73,8 +74,8 @@ public:
     // either appearance.
     static constexpr double siblingNameOpacity = 0.6;
 
-    // Sibling listings, their icons and dropped folders are read on the executors' I/O pool.
-    FolderPreviewColumn(Actions actions, LocalizationManager& localization, Executors& executors,
+    // Sibling listings, their icons (`shownIcon`) and dropped folders are read on the executors' I/O pool.
+    FolderPreviewColumn(Actions actions, LocalizationManager& localization, Executors& executors, ShownIcon shownIcon,
                         QWidget* parent = nullptr);
     ~FolderPreviewColumn() override;
 
@@ -137,6 +138,7 @@ private:
     Actions actions_;
     LocalizationManager& localization_;
     Executors& executors_;
+    const ShownIcon shownIcon_;
     QList<PreviewData> previews_;
     QList<PreviewCell*> cells_;
     QStringList shownSiblings_;

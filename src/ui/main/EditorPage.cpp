@@ -9,14 +9,15 @@
 
 namespace pigmo {
 
-EditorPage::EditorPage(ColorizationModelsGroup& group, Actions actions, LocalizationManager& localization,
-                       Executors& executors, int previewWidth, QWidget* parent)
+EditorPage::EditorPage(ColorizationModelsGroup& group, Actions actions, const EditorServices& services,
+                       int previewWidth, QWidget* parent)
     : QWidget(parent)
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    previewColumn_ = new FolderPreviewColumn(previewActions(group, actions), localization, executors);
+    previewColumn_ = new FolderPreviewColumn(previewActions(group, actions), services.localization, services.executors,
+                                             services.shownIcon);
     previewColumn_->setFixedWidth(previewWidth);
     row->addWidget(previewColumn_);
     auto* divider = new QFrame;
@@ -34,7 +35,7 @@ EditorPage::EditorPage(ColorizationModelsGroup& group, Actions actions, Localiza
     pane->setSpacing(8);
     auto* barBox = new QHBoxLayout;
     barBox->setContentsMargins(16, 0, 16, 0);
-    bottomBar_ = new BottomBar(std::move(actions.save), std::move(actions.apply), localization);
+    bottomBar_ = new BottomBar(std::move(actions.save), std::move(actions.apply), services.localization);
     barBox->addWidget(bottomBar_);
     pane->addLayout(barBox);
     row->addWidget(pane_, 1);

@@ -26,9 +26,9 @@ public:
         std::function<void()> apply;
     };
 
-    // `group` and `executors` outlive the page.
-    EditorPage(ColorizationModelsGroup& group, Actions actions, LocalizationManager& localization, Executors& executors,
-               int previewWidth, QWidget* parent = nullptr);
+    // `group` and the services outlive the page.
+    EditorPage(ColorizationModelsGroup& group, Actions actions, const EditorServices& services, int previewWidth,
+               QWidget* parent = nullptr);
 
     FolderPreviewColumn* previewColumn() const { return previewColumn_; }
     QWidget* pane() const { return pane_; }

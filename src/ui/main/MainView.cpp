@@ -136,7 +136,7 @@ void MainView::buildLayout(const EditorServices& services)
     editor_ = new EditorPage(*colorizers_,
                              {[this](const Folder& folder) { reset(folder); }, [this] { resetAll(); },
                               [this] { saveDesigns(); }, [this] { applyAll(); }},
-                             services.localization, services.executors, int(contentSize.width() * previewShare));
+                             services, int(contentSize.width() * previewShare));
     pages_->addWidget(editor_);
     overlay_ = new ApplyAnimationOverlay(this);
     overlay_->setStackOffset(20);

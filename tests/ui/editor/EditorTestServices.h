@@ -2,6 +2,7 @@
 
 #include "base/Executors.h"
 #include "catalogue/IconsModel.h"
+#include "platform/FolderIcons.h"
 #include "services/LocalizationManager.h"
 #include "services/PalettesManager.h"
 #include "smart/SmartIconService.h"
@@ -23,6 +24,7 @@ struct EditorTestServices {
     const ExtendedAttributesManager attributes{};
     ColorizationHistoryStore history;
     PalettesManager palettes;
+    FolderIcons folderIcons;
 
     static const IconsModel& icons()
     {
@@ -47,7 +49,10 @@ struct EditorTestServices {
 
     EditorServices services()
     {
-        return {localization, history, palettes, icons(), smartIcons(), attributes, executors};
+        return {localization, history,
+                palettes,     icons(),
+                smartIcons(), attributes,
+                executors,    [this](const QString& folderPath) { return folderIcons.icon(folderPath); }};
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include "base/Executors.h"
 #include "platform/Appearance.h"
+#include "platform/FolderIcons.h"
 #include "services/LocalizationManager.h"
 #include "support/LogCapture.h"
 #include "ui/controls/AccessibleControls.h"
@@ -71,7 +72,9 @@ struct FolderPreviewColumnTest : ::testing::Test {
     LocalizationManager localization{QStringList{QStringLiteral("en")}};
     Calls calls;
     Executors executors;
-    FolderPreviewColumn column{recording(calls), localization, executors};
+    FolderIcons icons;
+    FolderPreviewColumn column{recording(calls), localization, executors,
+                               [this](const QString& folderPath) { return icons.icon(folderPath); }};
 
     QString make(const QString& relative)
     {

@@ -157,9 +157,10 @@ TEST_F(IconTabTest, TheHistoryIsReadOnceOffTheGuiThreadAndTheRecentGlyphsFollowI
         writer.record(QStringLiteral("/tmp/b"), used(lucide(QStringLiteral("bell"))).data);
     }
     ColorizationHistoryStore store;
-    EditorServices editor{
-        services.localization, store, services.palettes, services.icons(), services.smartIcons(), services.attributes,
-        services.executors};
+    EditorServices editor{services.localization, store,
+                          services.palettes,     services.icons(),
+                          services.smartIcons(), services.attributes,
+                          services.executors,    services.services().shownIcon};
     test::LogCapture log;
     IconTab tab(Binding<std::optional<Icon>>::of(selected), QStringLiteral("Music"), editor);
     EXPECT_FALSE(store.chronologicalLogLoaded()); // not read on the GUI thread while the tab was made

@@ -10,7 +10,6 @@
 #include "storage/ExtendedAttributesManager.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QPointer>
 #include <QThread>
 
@@ -523,32 +522,11 @@ std::shared_ptr<FolderStyler::Settlement> FolderStyler::settle(std::vector<Styli
     return settlement;
 }
 
-namespace {
-
-QList<HistoryLogEntry> loggedEntries(const QString& directory)
-{
-    QFile file(directory + u'/' + ColorizationHistoryStore::logFileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    auto entries = json::decodeLog(file.readAll());
-    return entries ? std::move(entries).value() : QList<HistoryLogEntry>();
-}
-
-} // namespace
-
 // The journals go once the history files hold their records; when they cannot be written, the journals
 // stay for the next start.
 void FolderStyler::recordSettlement(Settlement& settlement)
 {
-    const QList<HistoryLogEntry> logged =
-        settlement.styled.isEmpty() ? QList<HistoryLogEntry>() : loggedEntries(history_.storageDirectory());
-    qsizetype recorded = 0;
-    for (const HistoryLogEntry& entry : std::as_const(settlement.styled)) {
-        if (!logged.contains(entry)) {
-            history_.record(entry);
-            ++recorded;
-        }
-    }
+    const qsizetype recorded = history_.recordUnlogged(settlement.styled);
     history_.flush();
     if (history_.writtenRecordCount() < history_.recordCount()) {
         log::warning(

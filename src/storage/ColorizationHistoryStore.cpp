@@ -230,6 +230,29 @@ void ColorizationHistoryStore::record(const HistoryLogEntry& entry)
         batchWriteTimer_.start(batchWriteInterval);
 }
 
+qsizetype ColorizationHistoryStore::recordUnlogged(const QList<HistoryLogEntry>& entries)
+{
+    assertOwnerThread();
+    if (entries.isEmpty())
+        return 0;
+    writeLogNow(); // the file read next holds what was recorded
+    QList<HistoryLogEntry> logged = writer_.unsavedEntries();
+    if (chronologicalLogLoaded_) {
+        logged += chronologicalLog_;
+    } else if (const LogRead read = readLog(writer_.files()); read.bytes && *read.bytes) {
+        if (auto decoded = json::decodeLog(**read.bytes))
+            logged += *decoded; // an unreadable log holds nothing: it is moved aside by the next write
+    }
+    qsizetype recorded = 0;
+    for (const HistoryLogEntry& entry : entries) {
+        if (!logged.contains(entry)) {
+            record(entry);
+            ++recorded;
+        }
+    }
+    return recorded;
+}
+
 // The members before this folder are written now, while the batch runs. A batch styling new folders in
 // order (a parent's new folders) leaves them as they are; when the batch's write shows that they changed, the
 // draft is dropped unused.

@@ -92,6 +92,9 @@ public:
     void record(const QString& folderPath, const ColorizationData& data);
     // The same with the entry's own time.
     void record(const HistoryLogEntry& entry);
+    // Records those of `entries` that the log does not hold yet (what an interrupted run styled, which an
+    // earlier start may have recorded already); how many were recorded.
+    qsizetype recordUnlogged(const QList<HistoryLogEntry>& entries);
     // How many records this store has made, and how many of the first of them are known to be written to
     // both files (a write that failed holds the count back until a later write succeeds). Any thread for
     // the second.

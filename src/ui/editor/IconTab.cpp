@@ -18,6 +18,7 @@
 #include "ui/editor/LazyImageCache.h"
 #include "ui/editor/TabLabel.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -97,6 +98,10 @@ IconTab::IconTab(Binding<std::optional<Icon>> selectedIcon, QString folderName, 
     else
         services_.history.loadChronologicalLogInBackground();
     connect(&services_.history, &ColorizationHistoryStore::chronologicalLogChanged, this, &IconTab::updateRecent);
+
+    // Queued from the index's worker thread: a search or suggestions asked before the index was ready (a
+    // first start, a language switch) are asked again.
+    connect(&services_.smartIcons, &SmartIconService::indexReady, this, &IconTab::showNewIndex);
 
     updateSearchGrid();
     showTopTab();
@@ -190,6 +195,16 @@ void IconTab::refresh()
 {
     customView_->refresh();
     showChosenIcon();
+}
+
+void IconTab::showNewIndex()
+{
+    if (!searchText_.isEmpty())
+        updateSearchGrid();
+    // Suggestions being read by keyboard stay put; they are worked out afresh when next shown.
+    const QWidget* focus = QApplication::focusWidget();
+    if (topTab_ == TopTab::suggested && !(focus && suggestedPage_->isAncestorOf(focus)))
+        rebuildSuggestions();
 }
 
 void IconTab::showChosenIcon()

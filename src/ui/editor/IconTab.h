@@ -33,7 +33,8 @@ class SearchBar;
 // The recently used glyphs are worked out when the tab is made and again only when the history log
 // changes. When the log is not loaded yet, the tab asks the store to load it off the GUI thread and shows
 // the recent glyphs once it is published. Suggestions are asked of the keyword index when the suggestions
-// are shown; while the index is not ready there are none. GUI thread only.
+// are shown and when a new index is published; while the index is not ready there are none, and a search
+// typed meanwhile is run again once it is. GUI thread only.
 class IconTab : public QWidget {
     Q_OBJECT
 
@@ -92,6 +93,7 @@ private:
     QScrollArea* makeScrollArea(QWidget* content);
     GlyphGrid* makeGrid();
     void showChosenIcon();
+    void showNewIndex();
     void rebuildSuggestions();
     void addSection(const QString& titleKey, const QList<Icon>& icons, GlyphGrid** grid);
     void updateSearchGrid();

@@ -488,3 +488,37 @@ TEST_F(IconTabTest, GlyphsAreNamedItemsTheChosenOneSelectedAndTheResultsAreCount
     tab->setSearchText(QStringLiteral("zzqqxx"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return said() == QStringLiteral("No icons found"); })) << said().toStdString();
 }
+
+// A user who types before the keyword index is ready (a first start, a language switch) sees the results and
+// the suggestions once it is, and hears the new count.
+TEST_F(IconTabTest, ASearchTypedBeforeTheIndexIsReadyShowsItsResultsWhenItIs)
+{
+    ui::installAccessibleControls();
+    SmartIconService index([] {
+        return IndexSources{{test::EditorTestServices::icons().lucideIcons(), {}, {}},
+                            {QStringLiteral("en")},
+                            BundleResources::path(QStringLiteral("keywords"))};
+    });
+    const EditorServices base = services.services();
+    const EditorServices late{base.localization, base.history,   base.palettes, base.icons, index,
+                              base.attributes,   base.executors, base.shownIcon};
+    IconTab tab(Binding<std::optional<Icon>>::of(selected), QStringLiteral("Music"), late);
+    tab.show();
+    ASSERT_NE(tab.noSuggestionsMessage(), nullptr);
+    tab.setTopTab(IconTab::TopTab::search);
+    tab.setSearchText(QStringLiteral("music"));
+    ASSERT_TRUE(tab.searchGrid()->icons().isEmpty());
+
+    index.buildIndexIfNeeded();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !tab.searchGrid()->icons().isEmpty(); }, 60'000));
+    EXPECT_TRUE(namesOf(tab.searchGrid()->icons()).contains(QStringLiteral("file-music")));
+    const QString results = QStringLiteral("%1 results").arg(tab.searchGrid()->count());
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        const QWidget* announcer = ui::announcerOf(*tab.window());
+        return announcer && announcer->accessibleName() == results;
+    }));
+
+    tab.setTopTab(IconTab::TopTab::suggested);
+    EXPECT_EQ(tab.noSuggestionsMessage(), nullptr);
+    EXPECT_NE(tab.suggestionGrid(LibraryFilter::lucide), nullptr);
+}

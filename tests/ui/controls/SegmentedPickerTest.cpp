@@ -1,5 +1,7 @@
 #include "ui/controls/SegmentedPicker.h"
 
+#include "support/WaitUntil.h"
+
 #include <gtest/gtest.h>
 
 #include <QPainter>
@@ -36,7 +38,7 @@ TEST_F(PickerFixture, PressingASegmentSelectsItsItemWithATenthOfASecondEaseOut)
     EXPECT_EQ(animation.duration(), 100);
     EXPECT_GT(animation.easingCurve().valueForProgress(0.3), 0.4); // an ease-out is well ahead early on
     EXPECT_NEAR(animation.easingCurve().valueForProgress(1.0), 1.0, 1e-9);
-    QTRY_VERIFY_WITH_TIMEOUT(!picker.isAnimating(), 1000);
+    ASSERT_TRUE(test::waitUntil([&] { return !picker.isAnimating(); }, 1000));
     EXPECT_EQ(picker.selectionAmount(2), 1.0);
     EXPECT_EQ(picker.selectionAmount(1), 0.0);
 }

@@ -1,5 +1,7 @@
 #include "ui/controls/Spinner.h"
 
+#include "support/WaitUntil.h"
+
 #include <gtest/gtest.h>
 
 #include <QTest>
@@ -13,7 +15,7 @@ TEST(SpinnerTest, TurnsOnlyWhileShown)
     spinner.show();
     EXPECT_TRUE(spinner.isSpinning());
     const int start = spinner.phase();
-    QTRY_VERIFY_WITH_TIMEOUT(spinner.phase() != start, 1000);
+    ASSERT_TRUE(test::waitUntil([&] { return spinner.phase() != start; }, 1000));
     spinner.hide();
     EXPECT_FALSE(spinner.isSpinning());
     EXPECT_EQ(spinner.size(), QSize(20, 20));

@@ -1,5 +1,7 @@
 #include "ui/controls/SpringAnimation.h"
 
+#include "support/WaitUntil.h"
+
 #include <gtest/gtest.h>
 
 #include <QTest>
@@ -48,7 +50,7 @@ TEST(SpringAnimationTest, TheAnimationRunsForTheSettlingTimeAndEndsOnItsEndValue
     QObject::connect(&animation, &QVariantAnimation::valueChanged,
                      [&highest](const QVariant& value) { highest = std::max(highest, value.toDouble()); });
     animation.start();
-    QTRY_VERIFY_WITH_TIMEOUT(animation.state() == QAbstractAnimation::Stopped, 5000);
+    ASSERT_TRUE(test::waitUntil([&] { return animation.state() == QAbstractAnimation::Stopped; }, 5000));
     EXPECT_EQ(animation.currentValue().toDouble(), 20.0);
     EXPECT_GT(highest, 20.0); // it overshot on the way
 }

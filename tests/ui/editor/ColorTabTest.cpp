@@ -5,6 +5,7 @@
 #include "storage/ColorizationHistoryStore.h"
 #include "support/CoreServices.h"
 #include "support/LogCapture.h"
+#include "support/WaitUntil.h"
 #include "support/WidgetInput.h"
 #include "ui/controls/ColorSwatch.h"
 #include "ui/controls/ControlStyle.h"
@@ -153,7 +154,7 @@ TEST_F(ColorTabFixture, RecentColoursTakeOnePerFiveDegreeBucketNewestFirst)
 TEST_F(ColorTabFixture, RecentSwatchesFollowTheHistoryAndNotTheSliders)
 {
     auto tab = makeTab();
-    QTRY_VERIFY(store.chronologicalLogLoaded());
+    ASSERT_TRUE(test::waitUntil([&] { return store.chronologicalLogLoaded(); }));
     EXPECT_TRUE(tab->recentSwatches().isEmpty()); // an empty history: sliders and presets only
     EXPECT_EQ(tab->presetSwatches().size(), ColorTab::presetColors().size());
     for (int i = 0; i < 12; ++i)
@@ -183,7 +184,7 @@ TEST_F(ColorTabFixture, TheHistoryIsReadOffTheGuiThreadAndTheRecentColoursAppear
     EXPECT_FALSE(store.chronologicalLogLoaded()); // not read on the GUI thread while the tab was made
     EXPECT_TRUE(store.isLoadingChronologicalLog());
     EXPECT_TRUE(tab->recentSwatches().isEmpty());
-    QTRY_VERIFY(store.chronologicalLogLoaded());
+    ASSERT_TRUE(test::waitUntil([&] { return store.chronologicalLogLoaded(); }));
     const QList<ColorSwatch*> swatches = tab->recentSwatches();
     ASSERT_EQ(swatches.size(), 2);
     EXPECT_EQ(tab->recent().first().hue, 200); // the newest
@@ -205,7 +206,7 @@ TEST_F(ColorTabFixture, AnUnreadableHistoryLeavesOnlyTheSlidersAndPresets)
     }
     const test::LogCapture quiet; // the store reports the unreadable file and moves it aside
     auto tab = makeTab();
-    QTRY_VERIFY(store.chronologicalLogLoaded());
+    ASSERT_TRUE(test::waitUntil([&] { return store.chronologicalLogLoaded(); }));
     EXPECT_TRUE(tab->recentSwatches().isEmpty());
     EXPECT_EQ(tab->presetSwatches().size(), ColorTab::presetColors().size());
 }
@@ -214,7 +215,7 @@ TEST_F(ColorTabFixture, ASwatchSetsTheColourThroughItsDisplayColour)
 {
     store.record(QStringLiteral("/tmp/a"), entry(30).data);
     auto tab = makeTab();
-    QTRY_COMPARE(tab->recentSwatches().size(), 1);
+    ASSERT_TRUE(test::waitUntil([&] { return tab->recentSwatches().size() == 1; }));
     // Through its HSL form, in the whole numbers the shown rows keep.
     const auto whole = [](const HSL& c) {
         return HSL{std::trunc(c.hue), std::trunc(c.saturation), std::trunc(c.lightness)};

@@ -1,6 +1,7 @@
 #include "ui/editor/FolderLocation.h"
 
 #include "base/Executors.h"
+#include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -97,7 +98,7 @@ TEST(FolderLocationTest, SiblingFoldersAreListedOffTheGuiThreadAndFollowTheExclu
     siblings.update(p, {FolderLocation::standardized(p + "/one")});
     EXPECT_TRUE(siblings.isListing());
     EXPECT_TRUE(siblings.folders().isEmpty()); // nothing is listed on the calling thread
-    QTRY_VERIFY(!siblings.isListing());
+    ASSERT_TRUE(test::waitUntil([&] { return !siblings.isListing(); }));
     EXPECT_EQ(names(siblings.folders()), QStringList{"two"});
 
     // Adding the sibling to the edited folders takes it out at once.
@@ -108,7 +109,7 @@ TEST(FolderLocationTest, SiblingFoldersAreListedOffTheGuiThreadAndFollowTheExclu
     // A new parent is listed again; a result of the parent before it is dropped.
     siblings.update(tree.root.filePath("q"), {});
     siblings.update(p, {});
-    QTRY_VERIFY(!siblings.isListing());
+    ASSERT_TRUE(test::waitUntil([&] { return !siblings.isListing(); }));
     EXPECT_EQ(names(siblings.folders()), (QStringList{"one", "two"}));
     siblings.update(std::nullopt, {});
     EXPECT_TRUE(siblings.folders().isEmpty());

@@ -5,6 +5,7 @@
 #include "platform/FolderIcons.h"
 #include "services/LocalizationManager.h"
 #include "support/LogCapture.h"
+#include "support/WaitUntil.h"
 #include "ui/controls/AccessibleControls.h"
 #include "ui/controls/ColorSwatch.h"
 #include "ui/controls/ElidedLabel.h"
@@ -119,7 +120,7 @@ TEST_F(FolderPreviewColumnTest, NoPreviewsShowNoLocationNoButtonsNoSiblingsButAD
     test::LogCapture log;
     EXPECT_TRUE(column.handleFolderDrop(drop)); // accepted at once
     EXPECT_TRUE(calls.added.isEmpty());
-    QTRY_COMPARE(done.count(), 1);
+    ASSERT_TRUE(test::waitUntil([&] { return done.count() == 1; }));
     EXPECT_EQ(calls.added, QList<QUrl>{QUrl::fromLocalFile(folder)});
     EXPECT_EQ(log.count(QStringLiteral("Not a directory!!")), 1);
 
@@ -193,7 +194,7 @@ TEST_F(FolderPreviewColumnTest, ResetAllAsksFirstAndOnlyItsDestructiveButtonRese
     EXPECT_EQ(box->text(), localization.string(QStringLiteral("reset_all_folders")));
     EXPECT_EQ(box->informativeText(), localization.string(QStringLiteral("reset_all_folders_message")));
     QTest::keyClick(box, Qt::Key_Escape);
-    QTRY_VERIFY(column.resetConfirmation() == nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return column.resetConfirmation() == nullptr; }));
     EXPECT_TRUE(calls.log.isEmpty());
 
     QTest::mouseClick(column.resetButton(), Qt::LeftButton);
@@ -207,7 +208,7 @@ TEST_F(FolderPreviewColumnTest, ResetAllAsksFirstAndOnlyItsDestructiveButtonRese
     ASSERT_NE(reset, nullptr);
     EXPECT_EQ(reset->text(), localization.string(QStringLiteral("reset")));
     QTest::mouseClick(reset, Qt::LeftButton);
-    QTRY_VERIFY(column.resetConfirmation() == nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return column.resetConfirmation() == nullptr; }));
     EXPECT_EQ(calls.log, QStringList{"resetAll"});
 
     QTest::mouseClick(column.autoButton(), Qt::LeftButton);
@@ -245,7 +246,7 @@ TEST_F(FolderPreviewColumnTest, SiblingsLeaveOutEditedAndHiddenFoldersAndAClickA
     make("P/Banana");
     column.setPreviews({preview(edited, true)});
     show();
-    QTRY_VERIFY(!column.siblings().isListing());
+    ASSERT_TRUE(test::waitUntil([&] { return !column.siblings().isListing(); }));
     QApplication::processEvents();
     QStringList names;
     for (const QString& path : column.siblingFolders())
@@ -259,7 +260,7 @@ TEST_F(FolderPreviewColumnTest, SiblingsLeaveOutEditedAndHiddenFoldersAndAClickA
 
     // Once added, it leaves the siblings; with every folder edited there is no section.
     column.setPreviews({preview(edited, true), preview(apple), preview(root.filePath("P/Banana"))});
-    QTRY_VERIFY(!column.siblings().isListing());
+    ASSERT_TRUE(test::waitUntil([&] { return !column.siblings().isListing(); }));
     QApplication::processEvents();
     EXPECT_TRUE(column.siblingFolders().isEmpty());
     EXPECT_FALSE(column.siblingSection()->isVisible());
@@ -295,7 +296,7 @@ TEST_F(FolderPreviewColumnTest, TheLocationLineShowsHomeAsTildeAndSaysWhenFolder
     EXPECT_TRUE(label->shownText().startsWith(QChar(0x2026)));
     EXPECT_TRUE(QStringLiteral("Multiple locations").endsWith(label->shownText().mid(1))); // its tail stays
     EXPECT_LE(label->geometry().right(), column.autoButton()->geometry().left());
-    QTRY_VERIFY(!column.siblings().isListing());
+    ASSERT_TRUE(test::waitUntil([&] { return !column.siblings().isListing(); }));
     EXPECT_FALSE(column.siblingSection()->isVisible());
 }
 
@@ -305,7 +306,7 @@ TEST_F(FolderPreviewColumnTest, TextsFollowTheAppearanceWhileTheColumnIsOpen)
     make("Parent/Beta");
     column.setPreviews({preview(make("Parent/Alpha"), true), preview(make("Parent/Gamma"))});
     show();
-    QTRY_VERIFY(column.siblingSection()->isVisible());
+    ASSERT_TRUE(test::waitUntil([&] { return column.siblingSection()->isVisible(); }));
     const auto* hint = column.siblingSection()->findChild<LocalizedText*>();
     ASSERT_NE(hint, nullptr);
     const auto at = [](QColor color, double opacity) {
@@ -357,13 +358,13 @@ TEST_F(FolderPreviewColumnTest, LoadingDimsTheImageUnderASpinnerAndSuccessGrowsT
     p.smartLoadingState = SmartLoadingState::success;
     column.setPreviews({p});
     EXPECT_FALSE(cell->spinner()->isVisible());
-    QTRY_COMPARE(cell->successMarkAmount(), 1.0);
+    ASSERT_TRUE(test::waitUntil([&] { return cell->successMarkAmount() == 1.0; }));
     const QImage marked = cell->grab().toImage();
     EXPECT_EQ(marked.pixelColor(cell->thumbnailRect().center().toPoint() + QPoint(-8, 5 - 8)), QColor(Qt::black));
 
     p.smartLoadingState = SmartLoadingState::idle;
     column.setPreviews({p});
-    QTRY_COMPARE(cell->successMarkAmount(), 0.0);
+    ASSERT_TRUE(test::waitUntil([&] { return cell->successMarkAmount() == 0.0; }));
 }
 
 TEST_F(FolderPreviewColumnTest, RowsAreANamedListAndAGoingRowHandsTheFocusToItsNeighbour)

@@ -4,6 +4,7 @@
 #include "platform/Appearance.h"
 #include "render/IconImage.h"
 #include "support/LogCapture.h"
+#include "support/WaitUntil.h"
 #include "support/WidgetInput.h"
 #include "ui/controls/AccessibleControls.h"
 #include "ui/controls/ColorSwatch.h"
@@ -166,7 +167,7 @@ TEST_F(IconTabTest, TheHistoryIsReadOnceOffTheGuiThreadAndTheRecentGlyphsFollowI
     EXPECT_FALSE(store.chronologicalLogLoaded()); // not read on the GUI thread while the tab was made
     EXPECT_TRUE(store.isLoadingChronologicalLog());
     EXPECT_EQ(tab.recentGrid(), nullptr);
-    QTRY_VERIFY(store.chronologicalLogLoaded());
+    ASSERT_TRUE(test::waitUntil([&] { return store.chronologicalLogLoaded(); }));
     ASSERT_NE(tab.recentGrid(), nullptr);
     EXPECT_EQ(namesOf(tab.recentGrid()->icons()), (QStringList{QStringLiteral("bell"), QStringLiteral("anchor")}));
     EXPECT_EQ(log.count(QStringLiteral("chronological history entries")), 1);
@@ -265,7 +266,8 @@ TEST_F(IconTabTest, OnlyTheVisibleCellsOfACatalogueAreDrawnAndAGlyphWithoutPictu
 TEST_F(IconTabTest, GlyphsAreMadeAtTheDensityOfWhatTheyArePaintedOn)
 {
     auto tab = makeTab(QStringLiteral("Music"));
-    QTRY_VERIFY(services.history.chronologicalLogLoaded()); // the suggestions are rebuilt when it is published
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return services.history.chronologicalLogLoaded(); })); // the suggestions are rebuilt when it is published
     GlyphGrid* grid = tab->suggestionGrid(LibraryFilter::lucide);
     ASSERT_NE(grid, nullptr);
     ASSERT_FALSE(grid->icons().isEmpty());
@@ -298,8 +300,9 @@ TEST_F(IconTabTest, CaptionsFollowTheAppearanceWhileTheTabIsOpen)
 {
     QApplication::setPalette(Appearance::lightPalette());
     auto tab = makeTab(QStringLiteral("Music"));
-    QTRY_VERIFY(services.history.chronologicalLogLoaded()); // the suggestions are rebuilt when it is published
-    QList<LocalizedText*> captions;                         // the caption above each library's suggestions
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return services.history.chronologicalLogLoaded(); })); // the suggestions are rebuilt when it is published
+    QList<LocalizedText*> captions;                                  // the caption above each library's suggestions
     for (LibraryFilter library : {LibraryFilter::lucide, LibraryFilter::emoji}) {
         ASSERT_NE(tab->suggestionGrid(library), nullptr);
         captions.append(tab->suggestionGrid(library)->parentWidget()->findChild<LocalizedText*>());

@@ -19,6 +19,8 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace pigmo {
 namespace {
 
@@ -171,12 +173,18 @@ ColorSwatch* PaletteView::makeSwatch(const Color& color, bool custom)
 
 void PaletteView::rebuildCustomGrid()
 {
+    // The focus on a custom colour that goes passes to the one in its place (or the last), as in any group.
+    const QList<ColorSwatch*> before = customSwatches();
+    const auto focused =
+        std::find_if(before.cbegin(), before.cend(), [](const QWidget* swatch) { return swatch->hasFocus(); });
+    const int focusedCell = focused == before.cend() ? -1 : int(focused - before.cbegin()) + 1;
     while (QLayoutItem* item = customGrid_->takeAt(0)) {
         if (item->widget() != addButton_)
             ui::discard(item->widget());
         delete item;
     }
     customGrid_->addWidget(addButton_, 0, 0);
+    QList<QWidget*> cells{addButton_};
     const QList<Color>& custom = palettes_.customColors();
     int cell = 1;
     for (auto it = custom.rbegin(); it != custom.rend(); ++it, ++cell) {
@@ -186,7 +194,12 @@ void PaletteView::rebuildCustomGrid()
         connect(swatch, &QWidget::customContextMenuRequested, this,
                 [this, swatch](const QPoint& at) { openContextMenu(swatch, swatch->mapToGlobal(at)); });
         customGrid_->addWidget(swatch, cell / columns_, cell % columns_);
+        swatch->show(); // as the layout would, and now: the focus may pass to it at once
+        cells.append(swatch);
     }
+    if (focusedCell > 0)
+        cells[std::min(focusedCell, int(cells.size()) - 1)]->setFocus(Qt::OtherFocusReason);
+    ui::makeArrowGroup(cells, columns_); // the plus tile and the custom colours: one Tab stop, arrows inside
 }
 
 QList<ColorSwatch*> PaletteView::customSwatches() const

@@ -22,7 +22,9 @@ class SymbolButton;
 // The swatch grid of the colour picker: the user's custom colours (newest first) led by a "plus" tile that
 // adds the current colour to them, a thin separator, then the caller's fixed colours. Clicking a swatch
 // hands its colour to `onSelect`; a custom colour's context menu removes it. The custom colours belong to
-// the `PalettesManager`; the view follows its changes. Scrolls vertically, its last 30 points fading out.
+// the `PalettesManager`; the view follows its changes. Each grid is one Tab stop moved through by the arrow keys
+// (the plus tile leads the custom colours); the focus on a custom colour that is removed passes to the one in
+// its place. Scrolls vertically, its last 30 points fading out.
 class PaletteView : public QScrollArea {
     Q_OBJECT
 

@@ -2,6 +2,7 @@
 
 #include "ui/controls/FocusRing.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -77,7 +78,8 @@ public:
             members_.append(member);
             member->installEventFilter(this);
         }
-        makeStop(0);
+        const auto focused = std::find(members_.cbegin(), members_.cend(), QApplication::focusWidget());
+        makeStop(focused == members_.cend() ? 0 : int(focused - members_.cbegin()));
     }
 
 protected:
@@ -159,8 +161,15 @@ void orderTabsAsRead(QWidget& root)
 
 void makeArrowGroup(const QList<QWidget*>& members, int columns)
 {
-    if (!members.isEmpty())
-        new ArrowGroup(members, columns);
+    // A group made anew over the same first member (a grid listed again) replaces the one it had.
+    if (members.isEmpty())
+        return;
+    const QObjectList children = members.first()->children();
+    for (QObject* child : children) {
+        if (dynamic_cast<ArrowGroup*>(child))
+            delete child;
+    }
+    new ArrowGroup(members, columns);
 }
 
 } // namespace pigmo::ui

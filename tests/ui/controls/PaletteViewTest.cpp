@@ -12,6 +12,8 @@
 #include <QMenu>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace pigmo;
 
 namespace {
@@ -75,6 +77,49 @@ TEST_F(PaletteFixture, AContextMenuRemovesACustomColourButPaletteSwatchesHaveNon
     EXPECT_EQ(palettes.customColors().first().hexString(), QStringLiteral("000000"));
     ASSERT_EQ(view.customSwatches().size(), 1);
     EXPECT_EQ(view.customSwatches().first()->color(), QColor(Qt::black));
+}
+
+// The plus tile and the custom colours are one Tab stop moved through by the arrows, as the palette is, listed
+// anew after every change; the focus on a custom colour that is removed passes to the one in its place.
+TEST_F(PaletteFixture, TheCustomColoursAreOneTabStopMovedThroughByTheArrows)
+{
+    for (const Color& color : {Color{1, 0, 0, 1}, Color{0, 1, 0, 1}, Color{0, 0, 0, 1}})
+        palettes.addCustomColor(color);
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    const auto cells = [this] {
+        QList<QWidget*> all{view.addButton()};
+        for (ColorSwatch* swatch : view.customSwatches())
+            all.append(swatch);
+        return all;
+    };
+    const auto tabStops = [&] {
+        const QList<QWidget*> all = cells();
+        return std::count_if(all.cbegin(), all.cend(),
+                             [](const QWidget* cell) { return (cell->focusPolicy() & Qt::TabFocus) != 0; });
+    };
+    ASSERT_EQ(cells().size(), 4);
+    EXPECT_EQ(tabStops(), 1);
+    EXPECT_TRUE(view.addButton()->focusPolicy() & Qt::TabFocus) << "the plus tile leads";
+
+    view.addButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    EXPECT_EQ(QApplication::focusWidget(), cells()[1]);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+    EXPECT_EQ(QApplication::focusWidget(), cells()[3]);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+    ASSERT_EQ(QApplication::focusWidget(), cells()[2]);
+    EXPECT_EQ(tabStops(), 1);
+
+    // The focused colour (the second newest, green) goes: the oldest takes its place and the focus.
+    palettes.removeCustomColor(Color{0, 1, 0, 1});
+    ASSERT_EQ(cells().size(), 3);
+    EXPECT_EQ(QApplication::focusWidget(), cells()[2]);
+    EXPECT_EQ(view.customSwatches()[1]->color(), QColor(Qt::red));
+    EXPECT_EQ(tabStops(), 1);
+    EXPECT_TRUE(cells()[2]->focusPolicy() & Qt::TabFocus) << "the focused cell is the stop";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
+    EXPECT_EQ(QApplication::focusWidget(), view.addButton());
 }
 
 TEST_F(PaletteFixture, ClickingAnySwatchHandsOverItsColourAndChangesNothingElse)

@@ -1357,15 +1357,15 @@ TEST_F(ProgramWindowTest, EndsAtOnceDuringAndAfterTheOnboarding)
     ASSERT_TRUE(application);
     ASSERT_TRUE(pressButton(*application, QStringLiteral("Get Started")));
     ASSERT_TRUE(pressButton(*application, QStringLiteral("Next")));
-    ASSERT_TRUE(waitForShowing(*application, QStringLiteral("filler"), QStringLiteral("3 / 7")));
+    ASSERT_TRUE(waitForShowing(*application, QStringLiteral("progress bar"), QStringLiteral("Step 3 of 7")));
     end(*program, application, Ending::keys);
 
     // To its end, then the main view, then the menu's Quit.
-    application = startShowing(program, QStringLiteral("filler"), QStringLiteral("3 / 7"));
+    application = startShowing(program, QStringLiteral("progress bar"), QStringLiteral("Step 3 of 7"));
     ASSERT_TRUE(application) << "the onboarding resumes where it was left";
     ASSERT_TRUE(pressButton(*application, QStringLiteral("Next")));
     ASSERT_TRUE(pressButton(*application, QStringLiteral("Continue")));
-    ASSERT_TRUE(waitForShowing(*application, QStringLiteral("filler"), QStringLiteral("5 / 7")));
+    ASSERT_TRUE(waitForShowing(*application, QStringLiteral("progress bar"), QStringLiteral("Step 5 of 7")));
     ASSERT_TRUE(pressButton(*application, QStringLiteral("Continue")));
     ASSERT_TRUE(pressButton(*application, QStringLiteral("Not Now")));
     ASSERT_TRUE(pressButton(*application, QStringLiteral("Continue")));

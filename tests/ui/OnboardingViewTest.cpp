@@ -15,6 +15,7 @@
 #include "storage/ColorizationHistoryStore.h"
 #include "storage/ExtendedAttributesManager.h"
 #include "storage/Preferences.h"
+#include "ui/controls/AccessibleControls.h"
 #include "ui/controls/LocalizedText.h"
 #include "ui/onboarding/LoopingVideoView.h"
 #include "ui/onboarding/OnboardingButtons.h"
@@ -26,11 +27,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QDir>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+
+#include <tuple>
 
 using namespace pigmo;
 using pigmo::test::waitUntil;
@@ -377,6 +381,29 @@ TEST_F(OnboardingViewTest, UnknownResumeStepsStartAtTheWelcomeAndTheEdgesDoNotMo
     EXPECT_EQ(view->step(), Step::ready);
     view->next();
     EXPECT_EQ(view->step(), Step::ready);
+}
+
+// The step dots read as a progress bar named by the step, in the current language, with the step as its value.
+TEST_F(OnboardingViewTest, TheStepDotsAreAProgressBarNamedByTheStep)
+{
+    ui::installAccessibleControls();
+    auto view = start();
+    const auto read = [&] {
+        QAccessibleInterface* dots = QAccessible::queryAccessibleInterface(view->progressDots());
+        EXPECT_TRUE(dots && dots->valueInterface());
+        if (!dots || !dots->valueInterface())
+            return std::tuple<QAccessible::Role, QString, double>{};
+        QAccessibleValueInterface* value = dots->valueInterface();
+        EXPECT_EQ(value->minimumValue().toDouble(), 1);
+        EXPECT_EQ(value->maximumValue().toDouble(), 7);
+        return std::tuple{dots->role(), dots->text(QAccessible::Name), value->currentValue().toDouble()};
+    };
+    EXPECT_EQ(read(), std::tuple(QAccessible::ProgressBar, QStringLiteral("Step 1 of 7"), 1.0));
+    view->next();
+    settle(*view);
+    EXPECT_EQ(read(), std::tuple(QAccessible::ProgressBar, QStringLiteral("Step 2 of 7"), 2.0));
+    localization.setCurrentLanguage(QStringLiteral("de"));
+    EXPECT_EQ(read(), std::tuple(QAccessible::ProgressBar, QStringLiteral("Schritt 2 von 7"), 2.0));
 }
 
 TEST_F(OnboardingViewTest, AStepChangeFadesTheOldScreenThenSlidesTheNewOneIn)

@@ -226,11 +226,11 @@ private:
     mutable QHash<int, QAccessible::Id> cells_;
 };
 
-// A control with a value, as a slider.
+// A control with a value, as a slider (or the role it gives).
 class ValueAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
 public:
     ValueAccessible(QWidget& widget, AccessibleValue& value)
-        : QAccessibleWidget(&widget, QAccessible::Slider)
+        : QAccessibleWidget(&widget, value.accessibleValueRole())
         , value_(value)
     {
     }

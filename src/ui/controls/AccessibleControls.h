@@ -25,7 +25,8 @@ protected:
 };
 
 // A control with a value that assistive technologies read and set (a slider, a row of dots): a slider whose
-// value interface gives the value, its range and step, and whose value text carries the unit ("40 %").
+// value interface gives the value, its range and step, and whose value text carries the unit ("40 %"); or a
+// control of another role with a value, such as a progress bar.
 class AccessibleValue {
 public:
     struct Range {
@@ -37,6 +38,7 @@ public:
     virtual Range accessibleRange() const = 0;
     virtual void setAccessibleValue(double value) = 0;
     virtual QString accessibleValueText() const = 0;
+    virtual QAccessible::Role accessibleValueRole() const { return QAccessible::Slider; }
 
 protected:
     ~AccessibleValue() = default;

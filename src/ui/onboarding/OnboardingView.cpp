@@ -87,8 +87,8 @@ int raw(OnboardingStep step)
 } // namespace
 
 // The seven progress dots, welcome to folder access: the current one at 70 % of the text colour, the
-// others at 20 %.
-class OnboardingView::Dots : public QWidget {
+// others at 20 %. Assistive technologies read them as a progress bar named "Step 3 of 7", of value 3.
+class OnboardingView::Dots : public QWidget, public ui::AccessibleValue {
 public:
     Dots(const OnboardingView& view, QWidget* parent)
         : QWidget(parent)
@@ -97,6 +97,24 @@ public:
         setFixedSize(OnboardingFlow::progressDotCount * (dotSide + dotSpacing) - dotSpacing, dotSide);
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
+
+    // Names the dots after the step shown, in the current language, and tells assistive technologies.
+    void follow(const LocalizationManager& localization)
+    {
+        const QString step = QString::number(raw(view_.step()) + 1);
+        ui::setAccessibleNameOf(
+            *this, localization.string(u"onboarding_step"_key)
+                       .replace(QStringLiteral("%1$lld"), step)
+                       .replace(QStringLiteral("%2$lld"), QString::number(OnboardingFlow::progressDotCount)));
+        ui::notifyValueChanged(*this);
+        update();
+    }
+
+    QAccessible::Role accessibleValueRole() const override { return QAccessible::ProgressBar; }
+    double accessibleValue() const override { return raw(view_.step()) + 1; }
+    Range accessibleRange() const override { return {1, OnboardingFlow::progressDotCount, 1}; }
+    void setAccessibleValue(double) override {} // the steps change by the buttons only
+    QString accessibleValueText() const override { return accessibleName(); }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -134,6 +152,8 @@ OnboardingView::OnboardingView(Services services, std::function<void()> onComple
     continueButton_ = new OnboardingButton(
         onboarding::buttonTitle(services_.localization, u"onboarding_continue"_key), true, [this] { next(); }, this);
     dots_ = new Dots(*this, this);
+    connect(&services_.localization, &LocalizationManager::currentLanguageChanged, dots_,
+            [this] { dots_->follow(services_.localization); });
 
     connect(flow_.get(), &OnboardingFlow::stepChanged, this, &OnboardingView::showStep);
     connect(flow_.get(), &OnboardingFlow::finished, this, [this] {
@@ -308,8 +328,7 @@ void OnboardingView::updateChrome()
     forwardButton_->setVisible(OnboardingFlow::showsForwardButton(step));
     continueButton_->setVisible(OnboardingFlow::showsContinueButton(step));
     dots_->setVisible(OnboardingFlow::showsProgressDots(step));
-    ui::setAccessibleNameOf(*dots_, QStringLiteral("%1 / %2").arg(raw(step) + 1).arg(OnboardingFlow::progressDotCount));
-    dots_->update();
+    dots_->follow(services_.localization);
     layOut();
     for (QWidget* overlay : {static_cast<QWidget*>(backButton_), static_cast<QWidget*>(forwardButton_),
                              static_cast<QWidget*>(continueButton_), static_cast<QWidget*>(dots_)})

@@ -3,6 +3,7 @@
 #include "base/Product.h"
 #include "services/LocalizationManager.h"
 #include "ui/Localized.h"
+#include "ui/controls/AccessibleControls.h"
 
 #include <QAction>
 #include <QApplication>
@@ -70,6 +71,7 @@ QMenuBar* MainMenu::build(const LocalizationManager& localization) const
     addEditAction(edit, localization, u"paste"_key, QKeySequence::Paste, "paste");
     edit->addSeparator();
     addEditAction(edit, localization, u"select_all"_key, QKeySequence::SelectAll, "selectAll");
+    ui::followKeyboardInMenus(*bar);
     return bar;
 }
 

@@ -1135,6 +1135,32 @@ protected:
             showTimeoutMs);
     }
 
+    // Starts the program on `folder`, listens to the state and focus events a screen reader follows, and waits
+    // until the window takes the keys; the program's root in the tree.
+    std::optional<test::AtSpiNode> startForTheKeyboard(QProcess*& program, const QString& folder)
+    {
+        setOnboardingCompleted(true);
+        std::optional<test::AtSpiNode> application =
+            startShowing(program, QStringLiteral("push button"), QStringLiteral("Change 1 Icon"), {"--open", folder});
+        if (!application || !atspi->listen({"object:state-changed:", "focus:"}) || !waitForActiveWindow(*application))
+            return std::nullopt;
+        return application;
+    }
+
+    // Waits until a window of the program is the active one: keys reach it from then on.
+    bool waitForActiveWindow(const test::AtSpiNode& application)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                const QList<test::AtSpiElement> windows =
+                    atspi->walk(application, [](const test::AtSpiElement& element) { return element.depth == 0; });
+                return std::any_of(windows.cbegin(), windows.cend(), [](const test::AtSpiElement& element) {
+                    return element.depth == 1 && element.has(test::AtSpiState::active);
+                });
+            },
+            showTimeoutMs);
+    }
+
     // A start after the last ending gets a window: it runs by itself and shows the main view.
     void expectTheNextStartShowsItsWindow()
     {
@@ -1723,6 +1749,10 @@ namespace {
 
 constexpr quint32 keyTab = 0xff09;
 constexpr quint32 keyRight = 0xff53;
+constexpr quint32 keyUp = 0xff52;
+constexpr quint32 keyLeft = 0xff51;
+constexpr quint32 keyEscape = 0xff1b;
+constexpr quint32 keyMenu = 0xff67;
 
 // What a screen reader follows while the keyboard moves: the object that took the focus last and the
 // notifications that appeared, as the bus's events tell them.
@@ -1735,15 +1765,31 @@ public:
 
     // Presses `keysym` and waits for the focus to move (or stay, said again); the focused object as
     // "role: name", empty when no focus event came.
-    QString press(quint32 keysym)
+    QString press(quint32 keysym) { return pressed(atspi_.pressKey(keysym), std::nullopt); }
+    // Presses `keysym` and waits for the focus to move away from the object focused last (an event of that
+    // one coming late is passed over).
+    QString pressMoving(quint32 keysym)
+    {
+        const std::optional<test::AtSpiNode> from = focused_;
+        return pressed(atspi_.pressKey(keysym), from);
+    }
+    // Waits, with no key pressed, for the next object other than the one focused last to take the focus.
+    QString nextFocused()
+    {
+        const std::optional<test::AtSpiNode> from = focused_;
+        return pressed(true, from);
+    }
+    QString pressed(bool sent, const std::optional<test::AtSpiNode>& from)
     {
         focused_.reset();
-        if (!atspi_.pressKey(keysym))
+        if (!sent)
             return {};
         // An event may come late from a step before: the object named must still have the focus.
         (void)QTest::qWaitFor(
             [&] {
                 take();
+                if (focused_ && focused_ == from)
+                    focused_.reset();
                 return focused_ && ((atspi_.states(*focused_) >> int(test::AtSpiState::focused)) & 1U);
             },
             5000);
@@ -1832,24 +1878,11 @@ private:
 // is said, a glyph found by its spoken name among them, the apply, and its result said.
 TEST_F(ProgramWindowTest, AKeyboardUserChoosesAGlyphByItsSpokenNameAndHearsTheResult)
 {
-    setOnboardingCompleted(true);
     const QStringList folder = makeFolders(QStringLiteral("Songs"), 1);
     QProcess* program = nullptr;
-    const std::optional<test::AtSpiNode> application = startShowing(
-        program, QStringLiteral("push button"), QStringLiteral("Change 1 Icon"), {"--open", folder.first()});
+    const std::optional<test::AtSpiNode> application = startForTheKeyboard(program, folder.first());
     ASSERT_TRUE(application);
-    ASSERT_TRUE(atspi->listen({"object:state-changed:", "focus:"})) << atspi->lastError().toStdString();
     Listener reader(*atspi);
-    // Keys reach the window once it is the active one.
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            const QList<test::AtSpiElement> windows =
-                atspi->walk(*application, [](const test::AtSpiElement& element) { return element.depth == 0; });
-            return std::any_of(windows.cbegin(), windows.cend(), [](const test::AtSpiElement& element) {
-                return element.depth == 1 && element.has(test::AtSpiState::active);
-            });
-        },
-        showTimeoutMs));
 
     ASSERT_TRUE(reader.pressUntil(keyTab, QStringLiteral("page tab: Color")));
     ASSERT_EQ(reader.press(keyRight), QStringLiteral("page tab: Icon"));
@@ -1877,6 +1910,81 @@ TEST_F(ProgramWindowTest, AKeyboardUserChoosesAGlyphByItsSpokenNameAndHearsTheRe
     const std::optional<ColorizationData> style = ExtendedAttributesManager{}.readSettings(folder.first());
     ASSERT_TRUE(style && style->icon);
     EXPECT_EQ(style->icon->name, QStringLiteral("guitar"));
+    end(*program, application, Ending::sigterm);
+}
+
+// An open menu is in the tree while it shows, as a screen reader finds it: a settings row's menu named by its
+// row, a folder row's context menu and the menu bar's menus, their entries menu items read by name (the chosen
+// one of a settings menu checked), the entry the keys move to focused as a reader follows it.
+TEST_F(ProgramWindowTest, AnOpenMenuIsInTheTreeWithItsEntriesAndTheKeysMoveTheFocusThrough)
+{
+    const QStringList folder = makeFolders(QStringLiteral("Photos"), 1);
+    QProcess* program = nullptr;
+    const std::optional<test::AtSpiNode> application = startForTheKeyboard(program, folder.first());
+    ASSERT_TRUE(application);
+    Listener reader(*atspi);
+    const QString menuRole = QStringLiteral("popup menu");
+    const QString item = QStringLiteral("menu item");
+    const auto entriesOf = [&](const test::AtSpiNode& menu, QStringList* checked = nullptr) {
+        QStringList names;
+        for (const test::AtSpiElement& entry : atspi->walk(menu)) {
+            if (entry.depth != 1 || entry.role == QStringLiteral("separator"))
+                continue;
+            EXPECT_EQ(entry.role, item) << entry.name.toStdString();
+            names.append(entry.name);
+            if (checked && entry.has(test::AtSpiState::checked))
+                checked->append(entry.name);
+        }
+        return names;
+    };
+    const auto anyMenuShows = [&] {
+        const QList<test::AtSpiElement> shown = atspi->showing(*application);
+        return std::any_of(shown.cbegin(), shown.cend(), [&](const auto& element) { return element.role == menuRole; });
+    };
+
+    // A settings row's menu, named by its row: the keys move along its entries, Escape closes it.
+    ASSERT_TRUE(pressButton(*application, QStringLiteral("Settings")));
+    ASSERT_TRUE(pressButton(*application, QStringLiteral("Appearance")));
+    std::optional<test::AtSpiElement> menu = waitForShowing(*application, menuRole, QStringLiteral("Appearance"));
+    ASSERT_TRUE(menu) << "the settings row's menu is in the tree";
+    QStringList checked;
+    EXPECT_EQ(entriesOf(menu->node, &checked), (QStringList{"Light", "Dark", "System"}));
+    EXPECT_EQ(checked.size(), 1) << checked.join(u',').toStdString();
+    EXPECT_EQ(reader.pressMoving(keyDown).toStdString(), "menu item: Dark");
+    EXPECT_EQ(reader.pressMoving(keyUp).toStdString(), "menu item: Light");
+    ASSERT_TRUE(atspi->pressKey(keyEscape));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !anyMenuShows(); }, showTimeoutMs)) << "a closed menu leaves the tree";
+
+    // A folder row's context menu, opened by the Menu key.
+    ASSERT_TRUE(pressButton(*application, QStringLiteral("Home")));
+    ASSERT_TRUE(reader.pressUntil(keyTab, QStringLiteral("list item: Photos 00")));
+    ASSERT_TRUE(atspi->pressKey(keyMenu));
+    ASSERT_TRUE(QTest::qWaitFor(anyMenuShows, showTimeoutMs)) << "the context menu is in the tree";
+    const QList<test::AtSpiElement> shown = atspi->showing(*application);
+    menu = *std::find_if(shown.cbegin(), shown.cend(), [&](const auto& element) { return element.role == menuRole; });
+    const QStringList entries = entriesOf(menu->node);
+    EXPECT_TRUE(entries.contains(QStringLiteral("Remove"))) << entries.join(u',').toStdString();
+    EXPECT_EQ(reader.press(keyDown).toStdString(), (item + QStringLiteral(": ") + entries.value(0)).toStdString());
+    ASSERT_TRUE(atspi->pressKey(keyEscape));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !anyMenuShows(); }, showTimeoutMs));
+
+    // A menu of the bar, opened: its entry is said, the menu is in the tree under it, and its entries are read
+    // as the keys move. (Alt, which reaches the bar, is left out: a lone Alt sent through the registry reaches
+    // the window only now and then, as X tells its modifier after the key.)
+    const std::optional<test::AtSpiElement> edit = atspi->find(*application, item, QStringLiteral("Edit"));
+    ASSERT_TRUE(edit && atspi->doAction(edit->node));
+    ASSERT_TRUE(QTest::qWaitFor(anyMenuShows, showTimeoutMs)) << "the open menu of the bar is in the tree";
+    const QList<test::AtSpiElement> underEdit = atspi->walk(edit->node);
+    const auto editMenu = std::find_if(underEdit.cbegin(), underEdit.cend(),
+                                       [&](const auto& element) { return element.role == menuRole; });
+    ASSERT_NE(editMenu, underEdit.cend());
+    EXPECT_EQ(entriesOf(editMenu->node), (QStringList{"Cut", "Copy", "Paste", "Select All"}));
+    EXPECT_EQ(reader.nextFocused().toStdString(), "menu item: Edit") << "the bar's entry whose menu opened";
+    EXPECT_EQ(reader.pressMoving(keyDown).toStdString(), "menu item: Cut");
+    // Escape closes the menu and leaves the keyboard on the bar, as Alt does: the entry it is on is said.
+    EXPECT_EQ(reader.pressMoving(keyEscape).toStdString(), "menu item: Edit");
+    EXPECT_EQ(reader.pressMoving(keyLeft).toStdString(), "menu item: Pigmo 2");
+    ASSERT_TRUE(atspi->pressKey(keyEscape));
     end(*program, application, Ending::sigterm);
 }
 

@@ -7,8 +7,12 @@
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QAccessible>
+#include <QAccessibleObject>
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QHash>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QScrollBar>
 #include <QTimer>
@@ -258,6 +262,55 @@ private:
     AccessibleValue& value_;
 };
 
+// The keyboard is on `action` of `menu` (a menu bar or a menu): its entry is the focused object.
+void notifyFocusedEntry(QWidget& menu, QAction* action)
+{
+    const int index = int(menu.actions().indexOf(action));
+    if (index < 0 || !QAccessible::isActive())
+        return;
+    QAccessibleEvent focus(&menu, QAccessible::Focus);
+    focus.setChild(index);
+    QAccessible::updateAccessibility(&focus);
+}
+
+// Follows the keyboard into the menu bar and the menus it opens; a child of the bar.
+class MenuKeyboardFollower : public QObject {
+public:
+    explicit MenuKeyboardFollower(QMenuBar& bar)
+        : QObject(&bar)
+        , bar_(bar)
+    {
+        bar.installEventFilter(this);
+        connect(&bar, &QMenuBar::hovered, this, [this](QAction* action) {
+            if (bar_.hasFocus())
+                notifyFocusedEntry(bar_, action);
+        });
+        for (QAction* entry : bar.actions()) {
+            if (QMenu* menu = entry->menu())
+                menu->installEventFilter(this);
+        }
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // The bar takes the focus after its current entry is set; a menu shows its first entry before it is
+        // shown.
+        if (watched == &bar_ && event->type() == QEvent::FocusIn) {
+            notifyFocusedEntry(bar_, bar_.activeAction());
+        } else if (auto* menu = qobject_cast<QMenu*>(watched); menu && event->type() == QEvent::Show) {
+            QTimer::singleShot(0, menu, [menu] {
+                if (menu->isVisible())
+                    notifyFocusedEntry(*menu, menu->activeAction());
+            });
+        }
+        return false;
+    }
+
+private:
+    QMenuBar& bar_;
+};
+
 const char* const announcerName = "pigmoAnnouncer";
 const char* const roleProperty = "pigmoAccessibleRole";
 const char* const selectedProperty = "pigmoAccessibleSelected";
@@ -406,6 +459,47 @@ private:
     }
 };
 
+// The program, as Qt's own interface of it shows it (its windows), and also with each shown pop-up that has no
+// other parent in the tree: a context menu, a settings row's menu. Qt's leaves every pop-up out, so a reader
+// walking the tree never finds an open menu; a menu of the menu bar stays where Qt puts it, under its entry.
+class ApplicationAccessible : public QAccessibleApplication {
+public:
+    int childCount() const override { return int(children().size()); }
+    QAccessibleInterface* child(int index) const override
+    {
+        const QList<QAccessibleInterface*> all = children();
+        return index >= 0 && index < all.size() ? all[index] : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        const QList<QAccessibleInterface*> all = children();
+        for (int index = 0; child && index < all.size(); ++index) {
+            if (all[index]->object() == child->object())
+                return index;
+        }
+        return -1;
+    }
+
+private:
+    QList<QAccessibleInterface*> children() const
+    {
+        QList<QAccessibleInterface*> all;
+        for (int index = 0; index < QAccessibleApplication::childCount(); ++index) {
+            if (QAccessibleInterface* window = QAccessibleApplication::child(index))
+                all.append(window);
+        }
+        for (QWidget* popup : QApplication::topLevelWidgets()) {
+            if (popup->windowType() != Qt::Popup || !popup->isVisible())
+                continue;
+            QAccessibleInterface* shown = QAccessible::queryAccessibleInterface(popup);
+            const QAccessibleInterface* parent = shown ? shown->parent() : nullptr;
+            if (parent && parent->object() == qApp)
+                all.append(shown);
+        }
+        return all;
+    }
+};
+
 bool isScrollArea(const QString& className)
 {
     return className == QLatin1String("QAbstractScrollArea") || className == QLatin1String("QScrollArea");
@@ -418,6 +512,8 @@ bool showsAPictureOnly(const QWidget& widget)
 
 QAccessibleInterface* controlsFactory(const QString& className, QObject* object)
 {
+    if (object == qApp && qobject_cast<QApplication*>(object))
+        return new ApplicationAccessible;
     if (hasViewStates(*object) && object->isWidgetType())
         return new ViewStatesAccessible(*static_cast<QWidget*>(object));
     if (className == QLatin1String(SegmentedPickerBase::staticMetaObject.className()))
@@ -449,6 +545,10 @@ void installAccessibleControls()
         return true;
     }();
     (void)installed;
+    // The program's interface may have been made before, by Qt's own factory: it goes, and ours is made next.
+    QAccessibleInterface* program = qApp ? QAccessible::queryAccessibleInterface(qApp) : nullptr;
+    if (program && !dynamic_cast<ApplicationAccessible*>(program))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(program));
 }
 
 void setAccessibleRole(QWidget& widget, QAccessible::Role role)
@@ -520,6 +620,11 @@ void notifyCurrentCell(QWidget& cells, int index)
         focus.setChild(index);
         QAccessible::updateAccessibility(&focus);
     }
+}
+
+void followKeyboardInMenus(QMenuBar& bar)
+{
+    new MenuKeyboardFollower(bar);
 }
 
 void notifyValueChanged(QWidget& control)

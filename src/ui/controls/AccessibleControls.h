@@ -4,6 +4,7 @@
 #include <QRect>
 #include <QString>
 
+class QMenuBar;
 class QWidget;
 
 namespace pigmo::ui {
@@ -53,8 +54,11 @@ protected:
 //   a picture (decided when assistive technologies first reach it);
 // - a scroll area answers as Qt's own does (its viewport, its visible scroll bars, its corner), except that a
 //   child index past the last answers nothing: a reader asks with a child count read a moment earlier, and a
-//   scroll bar may have hidden since (Qt 6.4's own reads past the end of its list and crashes).
-// Installed once, by the program's start or the first such control made; further calls do nothing.
+//   scroll bar may have hidden since (Qt 6.4's own reads past the end of its list and crashes);
+// - the program's children are its windows and, while shown, each pop-up that no control holds as its child
+//   (a context menu, a settings row's menu): Qt's own leaves every pop-up out of the tree.
+// Installed once, by the program's start or the first such control made; a program interface Qt made before
+// is replaced. Further calls do nothing.
 void installAccessibleControls();
 
 // Roles and states a view gives a widget that Qt's own interface of it does not have: a folder row that is a
@@ -87,6 +91,11 @@ void notifyCellSelection(QWidget& cells, int from, int to);
 // Tells assistive technologies that the keyboard's current cell of `cells` is now `index`: the cell is the
 // list's active descendant and, while the widget has the focus, the focused object a screen reader reads.
 void notifyCurrentCell(QWidget& cells, int index);
+// Tells assistive technologies, as a focus event a screen reader follows, which entry of `bar` the keyboard is
+// on while the bar has the focus (Alt reached it, the arrows move along it) and which entry a menu of the bar
+// opens on. Qt 6.4 says the bar's entry before the bar takes the focus, so a reader ends on the bare bar, and
+// a menu's first entry before the menu shows. Call once, when the bar's menus are made.
+void followKeyboardInMenus(QMenuBar& bar);
 // Tells assistive technologies that the value of `control`, a widget of `AccessibleValue`, changed.
 void notifyValueChanged(QWidget& control);
 

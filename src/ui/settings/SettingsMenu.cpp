@@ -22,6 +22,7 @@ SettingsMenuPopup::SettingsMenuPopup(QWidget* parent)
     // A press outside only closes the menu: pressed on the row's own button it must not reopen it.
     setAttribute(Qt::WA_NoMouseReplay);
     setMinimumWidth(menuWidth);
+    ui::setAccessibleRole(*this, QAccessible::PopupMenu);
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(0, 8, 0, 8);
     column_->setSpacing(8);
@@ -47,6 +48,7 @@ PlainButton* SettingsMenuPopup::addOption(const std::function<void(QHBoxLayout& 
     row->setContentsMargins(12, 8, 12, 8);
     fill(*row);
     option->makeChildrenTransparent();
+    ui::setAccessibleRole(*option, QAccessible::MenuItem);
     ui::setAccessibleChecked(*option, showsCheckmark(*option)); // before it is named and first read
     QStringList words;
     for (const QLabel* label : option->findChildren<QLabel*>()) {
@@ -145,8 +147,13 @@ SettingsMenuRow::SettingsMenuRow(LocalizationManager& localization, const QStrin
     row->addWidget(button_);
     refreshLabel();
     connect(button_, &QAbstractButton::clicked, this, [this] { setMenuPresented(!isMenuPresented()); });
-    connect(&localization, &LocalizationManager::currentLanguageChanged, this,
-            [this, title] { ui::setAccessibleNameOf(*button_, title->text()); });
+    connect(&localization, &LocalizationManager::currentLanguageChanged, this, [this, title] {
+        ui::setAccessibleNameOf(*button_, title->text());
+        for (SettingsMenuPopup* menu : {menu_.data(), closedMenu_.data()}) {
+            if (menu)
+                ui::setAccessibleNameOf(*menu, title->text());
+        }
+    });
     ui::setAccessibleNameOf(*button_, title->text());
 }
 
@@ -185,6 +192,7 @@ void SettingsMenuRow::setMenuPresented(bool presented)
     // A closed menu is kept until the next one opens: whoever still holds it (a test, a picture) may read it.
     ui::discard(closedMenu_);
     menu_ = new SettingsMenuPopup(window());
+    ui::setAccessibleNameOf(*menu_, button_->accessibleName()); // the row's title
     if (fillMenu_)
         fillMenu_(*menu_);
     connect(menu_, &SettingsMenuPopup::closed, this, [this, menu = menu_.data()] {

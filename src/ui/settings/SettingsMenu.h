@@ -17,7 +17,8 @@ class LocalizationManager;
 // The small menu a settings row opens under its button: a popup column of entries, 200 points wide or as wide
 // as its longest entry, 8 points between entries and above and below them. The keyboard moves between entries (arrows,
 // Tab) and chooses one (Return, Space). Closing it for any reason (an entry chosen, a click outside, Escape) emits
-// `closed`.
+// `closed`. Assistive technologies read it as a menu named by its row, its entries as menu items, checked
+// while their checkmark shows.
 class SettingsMenuPopup : public QFrame {
     Q_OBJECT
 

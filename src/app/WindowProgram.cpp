@@ -7,6 +7,7 @@
 #include "platform/ProgramStart.h"
 #include "platform/SingleInstance.h"
 #include "ui/controls/AccessibleControls.h"
+#include "ui/controls/ProgramStyle.h"
 
 #include <QApplication>
 
@@ -25,8 +26,8 @@ WindowProgram::WindowProgram(const LaunchRequest& request)
     }
 
     QGuiApplication::setDesktopFileName(QLatin1String(product::identifier));
-    QApplication::setStyle(QStringLiteral("Fusion")); // the light and dark palettes are drawn for it
-    ui::installAccessibleControls();                  // before any window can be read
+    QApplication::setStyle(new ui::ProgramStyle); // Fusion, which the light and dark palettes are drawn for
+    ui::installAccessibleControls();              // before any window can be read
 
     services_ = std::make_unique<AppServices>();
     delegate_ = std::make_unique<AppDelegate>(*services_);

@@ -14,12 +14,12 @@
 #include "catalogue/IconsModel.h"
 #include "platform/Appearance.h"
 #include "support/ScratchHome.h"
+#include "ui/controls/ProgramStyle.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QImage>
-#include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
@@ -208,7 +208,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setStyle(new ui::ProgramStyle); // as the program's
     const QStringList arguments = QApplication::arguments();
     if (arguments.size() == 2 && arguments[1] == u"--list") {
         QTextStream(stdout) << fileNames().join(u'\n') << '\n';

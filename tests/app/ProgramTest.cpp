@@ -1079,14 +1079,19 @@ protected:
     }
 
     // Reads the program's whole tree as a screen reader does (each object's role, name and states), then all
-    // that a screen reader asks of each object named by the events that came meanwhile. False once the
-    // program is gone.
+    // that a screen reader asks of each object named by the events that came meanwhile (counted in `tally`).
+    // False once the program is gone.
     bool readEverything(const QProcess& program, const test::AtSpiNode& application)
     {
         (void)atspi->walk(application);
         QCoreApplication::processEvents(); // takes in the events that came during the walk
-        for (const test::AtSpiNode& node : atspi->takeEventObjects())
-            atspi->read(node);
+        for (const test::AtSpiEvent& event : atspi->takeEvents()) {
+            ++tally.events;
+            tally.renames += event.detail == QStringLiteral("accessible-name") ? 1 : 0;
+            atspi->read(event.source);
+            if (event.member == QStringLiteral("ChildrenChanged") && event.object)
+                atspi->read(*event.object);
+        }
         return program.state() == QProcess::Running;
     }
 
@@ -1159,6 +1164,32 @@ protected:
                 });
             },
             showTimeoutMs);
+    }
+
+    // Opens the settings' language menu from its row (titled `row` in the language shown), chooses the entry
+    // of `language` (named by the language in its own tongue, after its flag), and waits until the row is
+    // titled `rowAfter`, in the language chosen.
+    bool chooseLanguage(const test::AtSpiNode& application, const QString& row, const QString& language,
+                        const QString& rowAfter)
+    {
+        if (!pressButton(application, row))
+            return false;
+        std::optional<test::AtSpiElement> entry;
+        const bool shown = QTest::qWaitFor(
+            [&] {
+                const QList<test::AtSpiElement> elements = atspi->showing(application);
+                const auto found = std::find_if(elements.cbegin(), elements.cend(), [&](const test::AtSpiElement& e) {
+                    return e.role == QStringLiteral("menu item") && e.name.endsWith(language);
+                });
+                entry = found == elements.cend() ? std::nullopt : std::optional(*found);
+                return entry.has_value();
+            },
+            showTimeoutMs);
+        if (!shown) {
+            ADD_FAILURE() << "the menu of " << row.toStdString() << " shows no entry " << language.toStdString();
+            return false;
+        }
+        return atspi->doAction(entry->node) && waitForShowing(application, QStringLiteral("push button"), rowAfter);
     }
 
     // A start after the last ending gets a window: it runs by itself and shows the main view.
@@ -1342,6 +1373,10 @@ protected:
     QProcessEnvironment environment;
     QTemporaryDir work;
     std::vector<std::unique_ptr<QProcess>> programs;
+    struct {
+        qint64 events = 0;  // events `readEverything` received
+        qint64 renames = 0; // of them, accessible-name changes
+    } tally;
 };
 
 } // namespace
@@ -1989,8 +2024,9 @@ TEST_F(ProgramWindowTest, AnOpenMenuIsInTheTreeWithItsEntriesAndTheKeysMoveTheFo
 }
 
 // A client that walks the whole tree over and over, reads every object its events name and asks for children
-// past the last, while the window applies sixty folders and changes its tab and page: the program never
-// crashes. A soak, not in the default suite; it runs for PIGMO_SOAK_MINUTES (30 unless set):
+// past the last, while the window applies sixty folders, changes its tab and page, and switches its language
+// to German and back through the settings' menu: the program never crashes. A soak, not in the default suite;
+// it runs for PIGMO_SOAK_MINUTES (30 unless set):
 //   tools/accessibility-soak [minutes]
 TEST_F(ProgramWindowTest, DISABLED_SoakAClientWalksTheTreeWhileTheWindowChanges)
 {
@@ -2009,6 +2045,7 @@ TEST_F(ProgramWindowTest, DISABLED_SoakAClientWalksTheTreeWhileTheWindowChanges)
     clock.start();
     int rounds = 0;
     int asked = 0;
+    int switches = 0;
     const auto alive = [&] {
         return readEverything(*program, *application) && askPastTheLastChildren(*atspi, *program, *application, asked);
     };
@@ -2023,10 +2060,21 @@ TEST_F(ProgramWindowTest, DISABLED_SoakAClientWalksTheTreeWhileTheWindowChanges)
         for (const char* page : {"Settings", "History", "Home"}) {
             (void)pressButton(*application, QString::fromLatin1(page));
             ASSERT_TRUE(alive()) << "round " << rounds << ", page " << page;
+            if (QByteArray(page) != "Settings")
+                continue;
+            // The language row is "Sprache" in German.
+            ASSERT_TRUE(chooseLanguage(*application, QStringLiteral("Language"), QStringLiteral("Deutsch"),
+                                       QStringLiteral("Sprache")));
+            ASSERT_TRUE(alive()) << "round " << rounds << ", in German";
+            ASSERT_TRUE(chooseLanguage(*application, QStringLiteral("Sprache"), QStringLiteral("English"),
+                                       QStringLiteral("Language")));
+            ASSERT_TRUE(alive()) << "round " << rounds << ", in English again";
+            switches += 2;
         }
         ++rounds;
     }
-    std::cout << "[ INFO     ] " << rounds << " rounds in " << clock.elapsed() / 1000 << " s, " << asked
+    std::cout << "[ INFO     ] " << rounds << " rounds in " << clock.elapsed() / 1000 << " s, " << switches
+              << " language switches, " << tally.events << " events (" << tally.renames << " name changes), " << asked
               << " asks past the last child, no crash\n";
     end(*program, application, Ending::sigterm);
 }

@@ -354,17 +354,6 @@ bool AtSpiClient::listen(const QStringList& kinds)
     return true;
 }
 
-QList<AtSpiNode> AtSpiClient::takeEventObjects()
-{
-    QList<AtSpiNode> objects;
-    for (const AtSpiEvent& event : takeEvents()) {
-        objects.append(event.source);
-        if (event.member == QStringLiteral("ChildrenChanged") && event.object)
-            objects.append(*event.object);
-    }
-    return objects;
-}
-
 QList<AtSpiEvent> AtSpiClient::takeEvents()
 {
     return std::exchange(events_->events, {});

@@ -115,9 +115,6 @@ public:
     // as "object:children-changed"), as a screen reader does: programs send those events from then on, and
     // this client keeps the objects they name (delivered while the caller's event loop runs).
     bool listen(const QStringList& kinds);
-    // The objects named by the events received since the last call: each event's source, and the child an
-    // "object:children-changed" event adds or removes.
-    QList<AtSpiNode> takeEventObjects();
     // The events received since the last call, in order.
     QList<AtSpiEvent> takeEvents();
     // Asks of `node` all that a screen reader asks when it reaches an object: role, name, description,

@@ -83,8 +83,9 @@ void BM_ReadCachedIndex(benchmark::State& state, const QSet<QString>& languages)
     KeywordIndexCache::write(path, *KeywordIndex::build(sources),
                              KeywordIndexCache::keyOf(sources, sources.catalogues));
     for (auto _ : state) {
-        const QByteArray key = KeywordIndexCache::keyOf(sources, sources.catalogues);
-        benchmark::DoNotOptimize(KeywordIndexCache::read(path, key, sources.catalogues));
+        const QByteArray key = KeywordIndexCache::keywordFilesKey(sources);
+        benchmark::DoNotOptimize(
+            KeywordIndexCache::read(path, key, [&sources]() -> const IconCatalogues& { return sources.catalogues; }));
     }
     state.counters["file_MiB"] = double(QFileInfo(path).size()) / (1024.0 * 1024.0);
 }

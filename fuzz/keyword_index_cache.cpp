@@ -21,7 +21,8 @@ pigmo::Icon icon(const char* name, const char* emoji = nullptr)
     return made;
 }
 
-// The catalogues the seeds in tests/data/fuzz/keyword_index_cache/ were made for, with the key "fuzz".
+// The catalogues the seeds in tests/data/fuzz/keyword_index_cache/ were made for, with a key of "fuzz" for
+// the keyword files followed by these catalogues' part.
 const pigmo::IconCatalogues& catalogues()
 {
     static const pigmo::IconCatalogues made{
@@ -40,7 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     using namespace pigmo;
     const QByteArray bytes = fuzz::bytesOf(data, size);
-    const auto index = KeywordIndexCache::decode(bytes, "fuzz", catalogues());
+    static const QByteArray key = "fuzz" + KeywordIndexCache::cataloguesKey(catalogues());
+    const auto index = KeywordIndexCache::decode(bytes, key, catalogues());
     if (!index)
         return 0;
     const std::vector<QString>& words = index->keywords();
@@ -58,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 std::abort();
         }
     }
-    if (KeywordIndexCache::encode(*index, "fuzz").size() != bytes.size())
+    if (KeywordIndexCache::encode(*index, key).size() != bytes.size())
         std::abort();
     return 0;
 }

@@ -154,6 +154,11 @@ void hashBytes(Encoder& key, QByteArrayView bytes)
 
 QByteArray KeywordIndexCache::keyOf(const IndexSources& sources, const IconCatalogues& catalogues)
 {
+    return keywordFilesKey(sources) + cataloguesKey(catalogues);
+}
+
+QByteArray KeywordIndexCache::keywordFilesKey(const IndexSources& sources)
+{
     Encoder key;
     QStringList languages(sources.languages.cbegin(), sources.languages.cend());
     languages.sort();
@@ -168,6 +173,11 @@ QByteArray KeywordIndexCache::keyOf(const IndexSources& sources, const IconCatal
         hashFile(QStringLiteral("emoji_keywords_%1.json").arg(code));
     }
     hashFile(QStringLiteral("country_flags.json"));
+    return key.take();
+}
+
+QByteArray KeywordIndexCache::cataloguesKey(const IconCatalogues& catalogues)
+{
     Encoder names;
     for (const IconLibrary library : libraries) {
         const QList<Icon>& catalogue = catalogueOf(catalogues, library);
@@ -177,6 +187,7 @@ QByteArray KeywordIndexCache::keyOf(const IndexSources& sources, const IconCatal
             names.text(icon.emoji.value_or(QString()));
         }
     }
+    Encoder key;
     hashBytes(key, names.take());
     return key.take();
 }
@@ -236,12 +247,24 @@ QByteArray KeywordIndexCache::encode(const KeywordIndex& index, QByteArrayView k
 std::shared_ptr<const KeywordIndex> KeywordIndexCache::decode(QByteArrayView bytes, QByteArrayView key,
                                                               const IconCatalogues& catalogues)
 {
+    if (key.size() < cataloguesKeySize || key.last(cataloguesKeySize) != cataloguesKey(catalogues))
+        return nullptr;
+    return decode(bytes, key.chopped(cataloguesKeySize),
+                  [&catalogues]() -> const IconCatalogues& { return catalogues; });
+}
+
+std::shared_ptr<const KeywordIndex> KeywordIndexCache::decode(QByteArrayView bytes, QByteArrayView keywordFilesKey,
+                                                              const CataloguesLater& catalogues)
+{
     Decoder file(bytes);
     const QByteArrayView header = file.raw(qsizetype(magic.size()));
     const bool ours = file.ok() && std::memcmp(header.data(), magic.data(), magic.size()) == 0 &&
                       file.number() == formatVersion && file.number() == byteOrderMark;
     const uint32_t keySize = file.number();
-    if (!ours || keySize != uint32_t(key.size()) || file.raw(qsizetype(keySize)) != key)
+    if (!ours || keySize != uint32_t(keywordFilesKey.size() + cataloguesKeySize))
+        return nullptr;
+    const QByteArrayView storedKey = file.raw(qsizetype(keySize));
+    if (!file.ok() || storedKey.first(keywordFilesKey.size()) != keywordFilesKey)
         return nullptr;
     if (keySize % 2 != 0)
         file.raw(1);
@@ -257,6 +280,8 @@ std::shared_ptr<const KeywordIndex> KeywordIndexCache::decode(QByteArrayView byt
     }
 
     const uint32_t iconCount = file.count(6 * sizeof(uint32_t));
+    std::vector<uint32_t> positions; // per icon, its place in its catalogue
+    positions.reserve(iconCount);
     index->icons_.reserve(iconCount);
     index->iconPositions_.reserve(iconCount);
     for (uint32_t i = 0; i < iconCount && file.ok(); ++i) {
@@ -269,11 +294,6 @@ std::shared_ptr<const KeywordIndex> KeywordIndexCache::decode(QByteArrayView byt
                         tokenCount <= uint32_t(std::numeric_limits<int>::max())))
             break;
         entry.library = static_cast<IconLibrary>(library);
-        const QList<Icon>& catalogue = catalogueOf(catalogues, entry.library);
-        if (!file.check(position < uint32_t(catalogue.size()) &&
-                        isKeyOf(entry.key, catalogue[qsizetype(position)], entry.library)))
-            break;
-        entry.icon = catalogue[qsizetype(position)];
         entry.tokenCount = int(tokenCount);
         entry.hasBaseIcon = hasBaseIcon == 1;
         const uint32_t tokens = file.count(sizeof(uint32_t));
@@ -285,6 +305,7 @@ std::shared_ptr<const KeywordIndex> KeywordIndexCache::decode(QByteArrayView byt
         }
         file.check(index->iconPositions_.try_emplace(entry.key, i).second);
         index->icons_.push_back(std::move(entry));
+        positions.push_back(position);
     }
 
     const uint32_t postingCount = file.number();
@@ -313,11 +334,30 @@ std::shared_ptr<const KeywordIndex> KeywordIndexCache::decode(QByteArrayView byt
         QString flag = file.text();
         file.check(index->countryFlags_.try_emplace(std::move(name), std::move(flag)).second);
     }
-    for (const IconLibrary library : libraries)
-        file.check(file.number() == uint32_t(catalogueOf(catalogues, library).size()));
+    std::array<uint32_t, libraries.size()> sizes{};
+    for (uint32_t& size : sizes)
+        size = file.number();
     if (!file.ok() || !file.atEnd())
         return nullptr;
-    index->catalogues_ = catalogues;
+
+    // Only now the catalogues: the rest of the key, their sizes, and each icon's entry, which must be the one
+    // its key names.
+    const IconCatalogues& given = catalogues();
+    if (storedKey.last(cataloguesKeySize) != cataloguesKey(given))
+        return nullptr;
+    for (size_t i = 0; i < libraries.size(); ++i) {
+        if (sizes[i] != uint32_t(catalogueOf(given, libraries[i]).size()))
+            return nullptr;
+    }
+    for (size_t i = 0; i < index->icons_.size(); ++i) {
+        KeywordIndex::IconEntry& entry = index->icons_[i];
+        const QList<Icon>& catalogue = catalogueOf(given, entry.library);
+        if (positions[i] >= uint32_t(catalogue.size()) ||
+            !isKeyOf(entry.key, catalogue[qsizetype(positions[i])], entry.library))
+            return nullptr;
+        entry.icon = catalogue[qsizetype(positions[i])];
+    }
+    index->catalogues_ = given;
     return index;
 }
 
@@ -327,8 +367,8 @@ QString KeywordIndexCache::filePath()
            QStringLiteral("/io.velmar.pigmo2/keyword-index");
 }
 
-std::shared_ptr<const KeywordIndex> KeywordIndexCache::read(const QString& path, QByteArrayView key,
-                                                            const IconCatalogues& catalogues)
+std::shared_ptr<const KeywordIndex> KeywordIndexCache::read(const QString& path, QByteArrayView keywordFilesKey,
+                                                            const CataloguesLater& catalogues)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.size() <= 0)
@@ -338,7 +378,7 @@ std::shared_ptr<const KeywordIndex> KeywordIndexCache::read(const QString& path,
         return nullptr;
     // Another process replaces the file by renaming a new one over it: the mapped one never changes.
     std::shared_ptr<const KeywordIndex> index =
-        decode(QByteArrayView(reinterpret_cast<const char*>(mapped), file.size()), key, catalogues);
+        decode(QByteArrayView(reinterpret_cast<const char*>(mapped), file.size()), keywordFilesKey, catalogues);
     file.unmap(const_cast<uchar*>(mapped));
     return index;
 }

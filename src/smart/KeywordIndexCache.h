@@ -6,6 +6,7 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace pigmo {
@@ -23,9 +24,19 @@ namespace pigmo {
 // absent, and the index is built instead. Reading never trusts a length or a position before checking it.
 class KeywordIndexCache {
 public:
-    // The key of the index that `sources` build from `catalogues` (which replace the sources' own). Reads the
-    // keyword files; a file that cannot be read counts as empty, as the build skips it.
+    // The key of the index that `sources` build from `catalogues` (which replace the sources' own): the part
+    // of the keyword files and languages, then the part of the catalogues.
     static QByteArray keyOf(const IndexSources& sources, const IconCatalogues& catalogues);
+    // The first part: reads the keyword files of the languages; a file that cannot be read counts as empty, as
+    // the build skips it.
+    static QByteArray keywordFilesKey(const IndexSources& sources);
+    // The second part, `cataloguesKeySize` bytes.
+    static QByteArray cataloguesKey(const IconCatalogues& catalogues);
+    static constexpr qsizetype cataloguesKeySize = 16;
+
+    // The catalogues, asked for (and waited for) only once everything that does not need them is read, so
+    // that a start reads the file while its catalogues load.
+    using CataloguesLater = std::function<const IconCatalogues&()>;
 
     // The file's bytes for `index`, built from the sources of `key`.
     static QByteArray encode(const KeywordIndex& index, QByteArrayView key);
@@ -33,12 +44,16 @@ public:
     // consistent file of this format made for `key` and these catalogues.
     static std::shared_ptr<const KeywordIndex> decode(QByteArrayView bytes, QByteArrayView key,
                                                       const IconCatalogues& catalogues);
+    // The same for a file whose key begins with `keywordFilesKey`, the rest of the key checked against the
+    // catalogues once they are given.
+    static std::shared_ptr<const KeywordIndex> decode(QByteArrayView bytes, QByteArrayView keywordFilesKey,
+                                                      const CataloguesLater& catalogues);
 
     // The cache file of this user.
     static QString filePath();
-    // The index of the file at `path` (mapped, not read) when it holds `key`; nothing otherwise.
-    static std::shared_ptr<const KeywordIndex> read(const QString& path, QByteArrayView key,
-                                                    const IconCatalogues& catalogues);
+    // The index of the file at `path` (mapped, not read), as `decode` reads it; nothing when there is none.
+    static std::shared_ptr<const KeywordIndex> read(const QString& path, QByteArrayView keywordFilesKey,
+                                                    const CataloguesLater& catalogues);
     // Replaces the file at `path` (its folder made when missing); false when it could not be written, which
     // costs only the next start's time.
     static bool write(const QString& path, const KeywordIndex& index, QByteArrayView key);

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <future>
 #include <malloc.h>
 #include <tuple>
 
@@ -280,13 +281,17 @@ void SmartIconService::runBuild()
             return;
     }
     IndexSources sources = sources_();
-    if (sources.loadCatalogues) { // the cache names its icons by their place in the catalogues
-        sources.catalogues = sources.loadCatalogues();
-        sources.loadCatalogues = nullptr;
-    }
-    const QByteArray key = KeywordIndexCache::keyOf(sources, sources.catalogues);
+    // The cache names its icons by their place in the catalogues: the file is read while they load.
+    std::shared_future<IconCatalogues> catalogues =
+        std::async(sources.loadCatalogues ? std::launch::async : std::launch::deferred, [&sources] {
+            return sources.loadCatalogues ? sources.loadCatalogues() : sources.catalogues;
+        }).share();
+    const QByteArray filesKey = KeywordIndexCache::keywordFilesKey(sources);
     const QString cache = KeywordIndexCache::filePath();
-    std::shared_ptr<const KeywordIndex> index = KeywordIndexCache::read(cache, key, sources.catalogues);
+    std::shared_ptr<const KeywordIndex> index =
+        KeywordIndexCache::read(cache, filesKey, [&catalogues]() -> const IconCatalogues& { return catalogues.get(); });
+    sources.catalogues = catalogues.get();
+    sources.loadCatalogues = nullptr;
     const bool built = !index;
     if (built) {
         index = KeywordIndex::build(sources);
@@ -300,7 +305,8 @@ void SmartIconService::runBuild()
     }
     publish(index);
     // Kept for the next start once this one has its index; a shutdown waits for it.
-    if (built && !KeywordIndexCache::write(cache, *index, key))
+    if (built &&
+        !KeywordIndexCache::write(cache, *index, filesKey + KeywordIndexCache::cataloguesKey(sources.catalogues)))
         log::system(QStringLiteral("[SmartIcon] The keyword index could not be kept in ") + cache);
 }
 

@@ -81,6 +81,21 @@ TEST_F(KeywordIndexCacheTest, ReadsBackTheIndexItWasMadeFor)
     EXPECT_EQ(read->iconKeys("rechnung"), QStringList{"lucide:receipt"});
 }
 
+// The fuzz target's seed is a whole file of this format, so that the fuzzing starts from files that are read.
+TEST_F(KeywordIndexCacheTest, TheFuzzSeedIsReadWhole)
+{
+    QFile seed(QStringLiteral(PIGMO_TEST_DATA_DIR "/fuzz/keyword_index_cache/small-index.bin"));
+    ASSERT_TRUE(seed.open(QIODevice::ReadOnly));
+    const IconCatalogues catalogues{{lucideIcon("folder"), lucideIcon("folder-open"), lucideIcon("camera")},
+                                    {symbolIcon("folder.fill")},
+                                    {emojiIcon(QString::fromUtf8("📷"), "camera")}};
+    const auto read =
+        KeywordIndexCache::decode(seed.readAll(), "fuzz" + KeywordIndexCache::cataloguesKey(catalogues), catalogues);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->iconKeys("photo"), (QStringList{"lucide:camera", QString::fromUtf8("emoji:📷")}));
+    EXPECT_EQ(read->countryFlag("germany"), germany());
+}
+
 TEST_F(KeywordIndexCacheTest, TheWholeBundleReadsBackAsBuilt)
 {
     const IconsModel icons(BundleResources::directory());
@@ -179,7 +194,8 @@ TEST_F(KeywordIndexCacheTest, TheServiceKeepsItsIndexAndReadsItBack)
         EXPECT_TRUE(third.scoreIcons("zeppelin", std::nullopt, false).isEmpty());
         third.shutdown();
     }
-    const auto kept = KeywordIndexCache::read(path, key(), data.catalogues);
+    const auto kept = KeywordIndexCache::read(path, KeywordIndexCache::keywordFilesKey(data.sources()),
+                                              [this]() -> const IconCatalogues& { return data.catalogues; });
     ASSERT_NE(kept, nullptr);
     expectSameIndex(*kept, *KeywordIndex::build(data.sources()));
 }

@@ -73,20 +73,24 @@ void appendChunk(QByteArray& out, const char* type, const QByteArray& data)
     be32(uint32_t(libdeflate_crc32(0, out.constData() + start, size_t(out.size() - start))));
 }
 
-// The rows filtered with "up" (the filter that suits a smooth icon best of the single ones), compressed by
+// The rows unfiltered or filtered with "up" (the single filter that suits a smooth icon best), compressed by
 // libdeflate at `level`, framed as a PNG by hand.
-QByteArray encodeWithLibdeflate(const QImage& source, int level)
+QByteArray encodeWithLibdeflate(const QImage& source, int level, bool up)
 {
     const QImage pixels = source.convertToFormat(QImage::Format_RGBA8888);
     const auto rowBytes = qsizetype(pixels.width()) * 4;
     QByteArray filtered((rowBytes + 1) * pixels.height(), Qt::Uninitialized);
     for (int y = 0; y < pixels.height(); ++y) {
         char* row = filtered.data() + (rowBytes + 1) * y;
-        row[0] = 2; // up
         const uchar* line = pixels.constScanLine(y);
-        const uchar* above = y > 0 ? pixels.constScanLine(y - 1) : nullptr;
+        row[0] = up ? 2 : 0;
+        if (!up || y == 0) {
+            std::memcpy(row + 1, line, size_t(rowBytes));
+            continue;
+        }
+        const uchar* above = pixels.constScanLine(y - 1);
         for (qsizetype x = 0; x < rowBytes; ++x)
-            row[1 + x] = char(line[x] - (above ? above[x] : 0));
+            row[1 + x] = char(line[x] - above[x]);
     }
     libdeflate_compressor* compressor = libdeflate_alloc_compressor(level);
     QByteArray compressed(qsizetype(libdeflate_zlib_compress_bound(compressor, size_t(filtered.size()))),
@@ -144,12 +148,17 @@ BENCHMARK(BM_EncodeLibpng)
     ->ArgNames({"level", "filter"})
     ->Unit(benchmark::kMillisecond);
 
+// Arguments: the level and the filter (0 none, 2 up).
 void BM_EncodeLibdeflate(benchmark::State& state)
 {
     const int level = int(state.range(0));
-    encodeBenchmark(state, [&](const QImage& image) { return encodeWithLibdeflate(image, level); });
+    const bool up = state.range(1) == 2;
+    encodeBenchmark(state, [&](const QImage& image) { return encodeWithLibdeflate(image, level, up); });
 }
-BENCHMARK(BM_EncodeLibdeflate)->Arg(1)->Arg(3)->Arg(6)->ArgName("level")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncodeLibdeflate)
+    ->ArgsProduct({{1, 3, 6}, {0, 2}})
+    ->ArgNames({"level", "filter"})
+    ->Unit(benchmark::kMillisecond);
 
 // The name the icon store gives a folder's PNG, which hashes its content once for each PNG ("new"); naming
 // the same PNG again (as its journal line, its change and its storing do) finds the hash.

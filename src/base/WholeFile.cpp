@@ -160,8 +160,11 @@ Result<void> WholeFile::sync()
 {
     if (const Result<void> flushed = flush(); !flushed)
         return flushed;
+    if (syncedSize_ == size_)
+        return Result<void>::success(); // nothing written since the last sync
     if (::fdatasync(fd_) != 0)
         return systemFailure();
+    syncedSize_ = size_;
     return Result<void>::success();
 }
 

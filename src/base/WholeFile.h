@@ -43,7 +43,8 @@ public:
     // Writes all of `bytes`, small pieces gathered first (a short write is carried on: the write that fails
     // then says why).
     Result<void> write(QByteArrayView bytes);
-    // Syncs what is written so far, so that the commit syncs only what follows.
+    // Syncs what is written so far, so that the commit syncs only what follows (nothing, when nothing
+    // follows: each byte is synced once).
     Result<void> sync();
     // How many bytes are written (gathered ones included).
     qint64 size() const { return size_ + buffer_.size(); }
@@ -63,8 +64,9 @@ private:
     QByteArray name_;                             // the file's name in it
     QByteArray temporaryName_;                    // the new file's name, while it has one
     int fd_ = -1;
-    qint64 size_ = 0;   // written to the file
-    QByteArray buffer_; // gathered, not written yet
+    qint64 size_ = 0;        // written to the file
+    qint64 syncedSize_ = -1; // written and synced, once synced
+    QByteArray buffer_;      // gathered, not written yet
 };
 
 } // namespace pigmo

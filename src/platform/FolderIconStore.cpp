@@ -237,7 +237,7 @@ Result<QString> FolderIconStore::store(const QString& folderPath, const QByteArr
         return failure(synced);
     const MutexLock lock(listing.mutex);
     listing.refresh(dir);
-    if (const Result<void> committed = file.commit(); !committed) // syncs again, which costs nothing now
+    if (const Result<void> committed = file.commit(); !committed) // synced already: takes its name only
         return failure(committed);
     listing.namesWith(prefixOf(folderPath)).append(name);
     listing.recordOwnChange();

@@ -20,13 +20,19 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <functional>
 #include <future>
+#include <linux/fs.h>
 #include <mutex>
 #include <optional>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 namespace pigmo {
 namespace {
@@ -63,6 +69,34 @@ Result<LockedFolder> lockedFolder(const FolderIconStore& store, const QString& p
     if (!opened)
         return refused(opened.error());
     return LockedFolder{std::move(opened).value(), std::move(lock).value()};
+}
+
+// Longer than any file system's tick for the times it stamps.
+constexpr std::chrono::nanoseconds recentChange = std::chrono::milliseconds(50);
+
+// Whether every change of the folder's icon entries by this program moves the folder's status change time:
+// the refresh's touch may set its times (the folder is the user's, or the user is root), and the folder is on
+// a file system that is writable and stamps finer than whole seconds, and neither immutable nor append-only.
+bool changesShowInTimes(int descriptor, const struct stat& info)
+{
+    struct statvfs fileSystem {};
+    int flags = 0;
+    const bool flagged =
+        ::ioctl(descriptor, FS_IOC_GETFLAGS, &flags) == 0 && (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL)) != 0;
+    return (info.st_uid == ::geteuid() || ::geteuid() == 0) && info.st_ctim.tv_nsec != 0 &&
+           ::fstatvfs(descriptor, &fileSystem) == 0 && (fileSystem.f_flag & ST_RDONLY) == 0 && !flagged;
+}
+
+// The folder's device, inode and times; zeros (which match no earlier look) when it cannot be examined or
+// when its times cannot tell a change of its icon entries.
+std::array<qint64, 4> folderIdentity(const DirectoryHandle& folder)
+{
+    struct stat info {};
+    if (::fstat(folder.descriptor(), &info) != 0 || !changesShowInTimes(folder.descriptor(), info))
+        return {};
+    return {qint64(info.st_dev), qint64(info.st_ino),
+            qint64(info.st_ctim.tv_sec) * 1'000'000'000 + info.st_ctim.tv_nsec,
+            qint64(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
 }
 
 // Sets the folder's times to their own values: the change of its status time is what makes open file-manager
@@ -328,7 +362,27 @@ void FolderIcons::Change::undo()
     state.locked.reset();
 }
 
-Result<FolderIcons::Change> FolderIcons::change(const QImage& image, const QByteArray& png, const QString& folderPath)
+std::optional<FolderIcons::Seen> FolderIcons::look(const QString& folderPath)
+{
+    const Result<DirectoryHandle> opened =
+        DirectoryHandle::open(absoluteFolderPath(folderPath), DirectoryHandle::LastLink::refuse);
+    if (!opened)
+        return std::nullopt;
+    Seen seen;
+    seen.folder = folderIdentity(*opened); // first: a change after it moves the times
+    seen.entries = readEntries(*opened);
+    // A file system stamps times at the clock's tick: a change made within a tick of the last one may leave
+    // the times as they were. Read ahead of a folder changed that recently, the entries are read again.
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const qint64 changed = seen.folder[2];
+    if (changed > qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec - recentChange.count())
+        seen.folder = {};
+    return seen;
+}
+
+Result<FolderIcons::Change> FolderIcons::change(const QImage& image, const QByteArray& png, const QString& folderPath,
+                                                const std::optional<Seen>& seen)
 {
     if (png.isEmpty()) {
         const QString folder = absoluteFolderPath(folderPath);
@@ -342,7 +396,11 @@ Result<FolderIcons::Change> FolderIcons::change(const QImage& image, const QByte
     state->icons = this;
     state->locked.emplace(std::move(locked).value());
     state->folder = state->locked->path();
-    state->previous = readEntries(state->locked->directory);
+    const DirectoryHandle& directory = state->locked->directory;
+    const bool unchanged = seen && seen->folder != std::array<qint64, 4>{} &&
+                           folderIdentity(directory) == seen->folder &&
+                           DirectoryFile::icon(directory) == seen->entries.directory;
+    state->previous = unchanged ? seen->entries : readEntries(directory);
     state->image = image;
     state->png = png;
     state->stored = store_.filePath(state->folder, png);

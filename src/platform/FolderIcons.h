@@ -7,8 +7,10 @@
 #include <QImage>
 #include <QString>
 
+#include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace pigmo {
 
@@ -80,8 +82,27 @@ public:
         std::unique_ptr<State> state_;
     };
 
-    // Starts a set: the folder checked, its entries read, the PNG's place named. Nothing is written yet.
-    Result<Change> change(const QImage& image, const QByteArray& png, const QString& folderPath);
+    // A folder's entries read ahead of its change, outside its lock, with what shows whether they may have
+    // changed since: the folder itself and its times, read before the entries. Every change of a folder's
+    // icon entries by this program moves the folder's status change time (its .directory is replaced, or the
+    // folder is touched to refresh open windows) where the folder is the user's, on a writable file system
+    // that stamps finer than seconds.
+    struct Seen {
+        FolderIconEntries entries;
+        // Device, inode, status change and modification times (ns); zeros when the entries are to be read
+        // again whatever happens: the folder changed too recently to tell a later change by its times, or its
+        // times cannot tell one at all (another user's folder, a read-only or coarse file system).
+        std::array<qint64, 4> folder{};
+    };
+    // Nothing when the folder cannot be opened (a symbolic link, anything but a directory).
+    static std::optional<Seen> look(const QString& folderPath);
+
+    // Starts a set: the folder checked, its entries read, the PNG's place named. Nothing is written yet. With
+    // `seen`, the entries read ahead are taken instead of read again when, under the folder's lock, the
+    // folder is the same, its times have not moved and its .directory names the same icon; otherwise they
+    // are read again.
+    Result<Change> change(const QImage& image, const QByteArray& png, const QString& folderPath,
+                          const std::optional<Seen>& seen = std::nullopt);
     // A whole set, committed when it took; a null image removes the folder's custom icon.
     Result<void> setIcon(const QImage& image, const QString& folderPath);
     Result<void> setIcon(const QImage& image, const QByteArray& png, const QString& folderPath);

@@ -71,7 +71,7 @@ struct FolderStyler::Journaled {
     quint64 id = 0;
     QDateTime time;
     QString icon;
-    FolderIconEntries previous;
+    FolderIcons::Seen seen; // the entries it was entered with, read ahead; the change takes them when they hold
 };
 
 // What the drawing pool hands back: the folder's image and its PNG form (no image when it cannot be drawn),
@@ -329,12 +329,18 @@ void FolderStyler::discardJournalIfWritten()
 std::optional<FolderStyler::Journaled> FolderStyler::journalAhead(const QString& path, const ColorizationData& style,
                                                                   const QByteArray& png)
 {
-    Journaled journaled{0, historyTimestampNow(), icons_.store().filePath(path, png), FolderIcons::entries(path)};
+    // The folder's one read of its entries before its change, off the queue: the change, its take-back and
+    // the journal all rely on it (checked again under the folder's lock). A folder that cannot be opened is
+    // refused by its change, which then journals nothing.
+    std::optional<FolderIcons::Seen> seen = FolderIcons::look(path);
+    if (!seen)
+        return std::nullopt;
+    Journaled journaled{0, historyTimestampNow(), icons_.store().filePath(path, png), std::move(*seen)};
     const Result<quint64> id = journal_.begin({0,
                                                {path, style, journaled.time},
                                                journaled.icon,
-                                               journaled.previous.gvfs,
-                                               journaled.previous.directory,
+                                               journaled.seen.entries.gvfs,
+                                               journaled.seen.entries.directory,
                                                std::nullopt});
     if (!id)
         return std::nullopt;
@@ -351,7 +357,8 @@ FolderStyler::Outcome FolderStyler::write(const Folder& folder, Operation operat
                                           const std::optional<Journaled>& ahead)
 {
     const QString& path = folder.path();
-    Result<FolderIcons::Change> started = icons_.change(image, png, path);
+    Result<FolderIcons::Change> started =
+        icons_.change(image, png, path, ahead ? std::optional(ahead->seen) : std::nullopt);
     if (!started) {
         if (ahead)
             journal_.end(ahead->id, StylingJournal::Outcome::undone);
@@ -359,8 +366,8 @@ FolderStyler::Outcome FolderStyler::write(const Folder& folder, Operation operat
     }
     FolderIcons::Change change = std::move(started).value();
     const FolderIconEntries& previous = change.previous();
-    // The intent journaled ahead holds, unless the folder's entries changed since it was read.
-    const bool aheadHolds = ahead && ahead->icon == change.storedFile() && ahead->previous == previous;
+    // The intent journaled ahead holds, unless the folder's entries changed since they were read.
+    const bool aheadHolds = ahead && ahead->icon == change.storedFile() && ahead->seen.entries == previous;
     if (ahead && !aheadHolds)
         journal_.end(ahead->id, StylingJournal::Outcome::undone);
     const HistoryLogEntry entry{path, style, aheadHolds ? ahead->time : historyTimestampNow()};

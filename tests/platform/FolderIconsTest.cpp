@@ -7,6 +7,7 @@
 #include "platform/IconTheme.h"
 #include "platform/PngEncoder.h"
 #include "support/LogCapture.h"
+#include "support/WaitUntil.h"
 
 #include "ReadOnlyFolder.h"
 
@@ -19,7 +20,11 @@
 #include <QUrl>
 
 #include <atomic>
+#include <chrono>
+#include <fcntl.h>
 #include <functional>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <thread>
 #include <vector>
@@ -66,6 +71,78 @@ TEST_F(FolderIconsTest, SetPointsBothMechanismsAtAStoredPng)
     EXPECT_EQ(QFileInfo(png).absolutePath(), FolderIconStore::defaultDirectory());
     EXPECT_EQ(QImage(png).pixelColor(3, 3), QColor(Qt::red));
     EXPECT_EQ(DirectoryFile::icon(folder), png);
+}
+
+// A change takes the entries read ahead of it only while nothing can have changed them since: a change by
+// another process (its own FolderIcons) after the look, even of the gvfs key alone, is read afresh, and so
+// are the entries of a folder changed too recently to tell a later change by its times.
+TEST_F(FolderIconsTest, AChangeTakesTheEntriesReadAheadOnlyWhileTheyHold)
+{
+    const auto settledLook = [this] {
+        std::optional<FolderIcons::Seen> seen;
+        EXPECT_TRUE(test::waitUntil([&] {
+            seen = FolderIcons::look(folder);
+            return seen && seen->folder != std::array<qint64, 4>{};
+        }));
+        return seen;
+    };
+    const QImage image = solidImage(Qt::red);
+    const QByteArray png = encodePng(image);
+
+    // Taken as read: a gvfs key made up here is what the change would put back.
+    std::optional<FolderIcons::Seen> seen = settledLook();
+    ASSERT_TRUE(seen);
+    seen->entries.gvfs = QStringLiteral("file:///made/up.png");
+    {
+        Result<FolderIcons::Change> change = icons.change(image, png, folder, seen);
+        ASSERT_TRUE(change);
+        EXPECT_EQ(change->previous(), seen->entries);
+    } // taken back
+
+    FolderIcons otherProcess;
+    ASSERT_TRUE(otherProcess.setIcon(solidImage(Qt::green), folder));
+    for (const bool directoryToo : {false, true}) {
+        seen = settledLook();
+        ASSERT_TRUE(seen);
+        FolderIconEntries changed = seen->entries;
+        changed.gvfs = QStringLiteral("file://") + dir.filePath(QStringLiteral("other.png"));
+        if (directoryToo)
+            changed.directory = dir.filePath(QStringLiteral("other.png"));
+        ASSERT_TRUE(otherProcess.restore(folder, changed));
+        Result<FolderIcons::Change> change = icons.change(image, png, folder, seen);
+        ASSERT_TRUE(change);
+        EXPECT_EQ(change->previous(), FolderIcons::entries(folder)) << directoryToo;
+        EXPECT_NE(change->previous(), seen->entries) << directoryToo;
+    }
+
+    // Changed a moment ago: read again whatever its times say.
+    ASSERT_TRUE(otherProcess.setIcon(solidImage(Qt::blue), folder));
+    const std::optional<FolderIcons::Seen> recent = FolderIcons::look(folder);
+    ASSERT_TRUE(recent);
+    EXPECT_EQ(recent->folder, (std::array<qint64, 4>{}));
+
+    // Immutable, so that a refresh cannot move its times: read again however long ago it changed.
+    const int descriptor = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(descriptor, 0);
+    int flags = 0;
+    ::ioctl(descriptor, FS_IOC_GETFLAGS, &flags);
+    const int immutable = flags | FS_IMMUTABLE_FL;
+    if (::ioctl(descriptor, FS_IOC_SETFLAGS, &immutable) == 0) {
+        const auto changedLongAgo = [&] { // longer than a look counts a change as recent
+            struct stat info {};
+            ::fstat(descriptor, &info);
+            const auto changed =
+                std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                    std::chrono::seconds(info.st_ctim.tv_sec) + std::chrono::nanoseconds(info.st_ctim.tv_nsec)));
+            return std::chrono::system_clock::now() - changed > std::chrono::milliseconds(200);
+        };
+        EXPECT_TRUE(test::waitUntil(changedLongAgo));
+        const std::optional<FolderIcons::Seen> fixed = FolderIcons::look(folder);
+        ::ioctl(descriptor, FS_IOC_SETFLAGS, &flags);
+        ASSERT_TRUE(fixed);
+        EXPECT_EQ(fixed->folder, (std::array<qint64, 4>{}));
+    }
+    ::close(descriptor);
 }
 
 TEST_F(FolderIconsTest, ChangingTheIconUsesANewFileAndDeletesTheOld)

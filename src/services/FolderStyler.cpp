@@ -253,8 +253,8 @@ void FolderStyler::proposeAhead(Pipeline& pipeline)
             proposal.drawn = promise->get_future();
             drawing_.start([this, promise, style = proposal.style, path] {
                 Drawn drawn = draw(style);
-                // Journaled and stored (each synced) here, off the queue: the write then finds both in place.
-                // A failure here is met, and reported, again by the write.
+                // Entered in the journal and stored (synced) here, off the queue: the write then finds both in
+                // place and syncs the journal. A failure here is met, and reported, again by the write.
                 if (const auto stored = drawn.png.isEmpty() ? std::nullopt : journalAhead(path, style, drawn.png))
                     drawn.journaled = *stored;
                 promise->set_value(std::move(drawn));
@@ -326,6 +326,7 @@ void FolderStyler::discardJournalIfWritten()
 }
 
 // The intent first: a PNG stored by a process killed before its intent was journaled would be known to no one.
+// It is synced with those of the other folders drawn ahead by the write of the first of them.
 std::optional<FolderStyler::Journaled> FolderStyler::journalAhead(const QString& path, const ColorizationData& style,
                                                                   const QByteArray& png)
 {
@@ -336,7 +337,7 @@ std::optional<FolderStyler::Journaled> FolderStyler::journalAhead(const QString&
     if (!seen)
         return std::nullopt;
     Journaled journaled{0, historyTimestampNow(), icons_.store().filePath(path, png), std::move(*seen)};
-    const Result<quint64> id = journal_.begin({0,
+    const Result<quint64> id = journal_.enter({0,
                                                {path, style, journaled.time},
                                                journaled.icon,
                                                journaled.seen.entries.gvfs,
@@ -350,6 +351,15 @@ std::optional<FolderStyler::Journaled> FolderStyler::journalAhead(const QString&
         return std::nullopt;
     }
     return journaled;
+}
+
+Result<quint64> FolderStyler::syncedAhead(quint64 id)
+{
+    if (const Result<void> synced = journal_.sync(id); !synced) {
+        journal_.end(id, StylingJournal::Outcome::undone);
+        return Result<quint64>::failure(synced.error());
+    }
+    return id;
 }
 
 FolderStyler::Outcome FolderStyler::write(const Folder& folder, Operation operation, const QImage& image,
@@ -372,7 +382,7 @@ FolderStyler::Outcome FolderStyler::write(const Folder& folder, Operation operat
         journal_.end(ahead->id, StylingJournal::Outcome::undone);
     const HistoryLogEntry entry{path, style, aheadHolds ? ahead->time : historyTimestampNow()};
     const Result<quint64> id =
-        aheadHolds ? Result<quint64>(ahead->id)
+        aheadHolds ? syncedAhead(ahead->id)
                    : journal_.begin({0, entry, change.storedFile(), previous.gvfs, previous.directory, std::nullopt});
     if (!id) {
         log::warning(QStringLiteral("Refused to style %1: %2").arg(path, id.error()));

@@ -46,12 +46,12 @@ class SmartIconService;
 // name is a pipeline. On the icon queue, in the batch's order, each folder's style is proposed a few folders ahead of
 // the one being written (counting the styles proposed before it as applied); its image is drawn, PNG-encoded and put in
 // the icon store (synced, named by nothing yet) on the drawing pool (at most `drawingAhead` images in flight), where
-// the folder's icon entries are read and its intent journaled too; each change takes the entries read ahead while
-// they hold. The writes (gvfs key, .directory, attribute) stay on the icon queue, one folder after the other in the
-// batch's order, each finishing before the next starts. When a folder is not styled after all (its drawing or writing
-// failed, or the program is ending), the styles proposed after it are dropped and proposed again, so every
-// folder sees the siblings a one-by-one run would show; the PNGs stored for what was not written are
-// deleted again.
+// the folder's icon entries are read and its intent entered too; the write of the first of those folders syncs every
+// intent entered so far at once, and each change takes the entries read ahead while they hold. The writes (gvfs key,
+// .directory, attribute) stay on the icon queue, one folder after the other in the batch's order, each finishing before
+// the next starts. When a folder is not styled after all (its drawing or writing failed, or the program is ending), the
+// styles proposed after it are dropped and proposed again, so every folder sees the siblings a one-by-one run would
+// show; the PNGs stored for what was not written are deleted again.
 //
 // Lives on the GUI thread. Destroying it finishes as `finish()` does.
 class FolderStyler : public QObject, public FolderStyling {
@@ -130,9 +130,11 @@ private:
     Outcome setIcon(const Folder& folder, const Drawn& drawn, const ColorizationData& style);
     // An intent entered in the journal ahead of its write, with what it was entered with.
     struct Journaled;
-    // Reads the folder's icon entries, journals its intent, then stores its PNG; nothing when any of them
-    // fails (the intent then ended). On the drawing pool.
+    // Reads the folder's icon entries, enters its intent (not synced yet), then stores its PNG; nothing when
+    // any of them fails (the intent then ended). On the drawing pool.
     std::optional<Journaled> journalAhead(const QString& path, const ColorizationData& style, const QByteArray& png);
+    // Syncs an intent entered ahead, with every other entered so far; ends it `undone` when that fails.
+    Result<quint64> syncedAhead(quint64 id);
     // Sets the icon and writes the attribute, journaled (by `ahead` when it still holds), or leaves the folder
     // as it was.
     Outcome write(const Folder& folder, Operation operation, const QImage& image, const QByteArray& png,

@@ -152,30 +152,77 @@ QString StylingJournal::filePath() const
 
 Result<quint64> StylingJournal::begin(Intent intent)
 {
-    int descriptor = -1;
-    {
-        const MutexLock lock(mutex_);
-        intent.id = nextId_;
-        const Result<QByteArray> line = intentLine(intent);
-        if (!line)
-            return Result<quint64>::failure(line.error());
-        if (descriptor_ < 0) {
-            if (const Result<void> opened = open(); !opened)
-                return Result<quint64>::failure(opened.error());
+    const Result<quint64> id = enter(std::move(intent));
+    if (!id)
+        return id;
+    if (const Result<void> synced = sync(*id); !synced) {
+        end(*id, Outcome::undone);
+        return Result<quint64>::failure(synced.error());
+    }
+    return id;
+}
+
+Result<quint64> StylingJournal::enter(Intent intent)
+{
+    const MutexLock lock(mutex_);
+    intent.id = nextId_;
+    const Result<QByteArray> line = intentLine(intent);
+    if (!line)
+        return Result<quint64>::failure(line.error());
+    if (descriptor_ < 0) {
+        if (const Result<void> opened = open(); !opened)
+            return Result<quint64>::failure(opened.error());
+    }
+    if (const Result<void> appended = append(*line); !appended)
+        return Result<quint64>::failure(appended.error());
+    ++open_; // keeps the file open until the intent ends, so that its sync has the file to sync
+    return nextId_++;
+}
+
+// Synced outside the lock, so that ends and other intents are written meanwhile; one sync at a time, which
+// covers every intent appended before it began (ids are given in the order of the lines).
+Result<void> StylingJournal::sync(quint64 id)
+{
+    for (;;) {
+        quint64 from = 0;
+        quint64 through = 0;
+        int descriptor = -1;
+        {
+            MutexLock lock(mutex_);
+            while (syncing_ && syncedThrough_ < id && !unsyncedError(id))
+                lock.wait(syncEnded_);
+            // A failed sync may have dropped what it was to write: a later one does not vouch for those lines.
+            if (const std::optional<QString> error = unsyncedError(id))
+                return Result<void>::failure(*error);
+            if (syncedThrough_ >= id)
+                return Result<void>::success();
+            syncing_ = true;
+            from = syncedThrough_ + 1;
+            through = nextId_ - 1;
+            descriptor = descriptor_; // open while intent `id` is open
         }
-        if (const Result<void> appended = append(*line); !appended)
-            return Result<quint64>::failure(appended.error());
-        ++nextId_;
-        ++open_; // keeps the file open while it syncs
-        descriptor = descriptor_;
+        const bool synced = ::fdatasync(descriptor) == 0;
+        const int code = errno;
+        {
+            const MutexLock lock(mutex_);
+            syncing_ = false;
+            if (synced)
+                syncedThrough_ = std::max(syncedThrough_, through);
+            else
+                unsynced_.push_back(
+                    {from, through, QStringLiteral("cannot write %1: %2").arg(path_, systemError(code))});
+        }
+        syncEnded_.notify_all();
     }
-    // Synced outside the lock, so that ends (and other intents) are written meanwhile.
-    if (::fdatasync(descriptor) != 0) {
-        const QString error = QStringLiteral("cannot write %1: %2").arg(filePath(), systemError());
-        end(intent.id, Outcome::undone);
-        return Result<quint64>::failure(error);
+}
+
+std::optional<QString> StylingJournal::unsyncedError(quint64 id) const
+{
+    for (const Unsynced& failed : unsynced_) {
+        if (id >= failed.from && id <= failed.through)
+            return failed.error;
     }
-    return intent.id;
+    return std::nullopt;
 }
 
 void StylingJournal::end(quint64 id, Outcome outcome)

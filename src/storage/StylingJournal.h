@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 
+#include <condition_variable>
 #include <optional>
 #include <vector>
 
@@ -54,6 +55,13 @@ public:
 
     // Appends an intent under a new id and syncs it to the disk before returning the id. Thread-safe.
     Result<quint64> begin(Intent intent);
+    // Appends an intent under a new id without syncing it: a kill of the process keeps it, a power cut may
+    // not. Its folder's icon entries may be written only once `sync` has returned for it. Thread-safe.
+    Result<quint64> enter(Intent intent);
+    // Returns once intent `id` (entered, not ended) is on the disk: one fdatasync covers every intent entered
+    // before it starts, so the intents of the folders drawn ahead share one. On failure the intent is not on
+    // the disk (nor are those the same sync covered) and is to be ended `undone`. Thread-safe.
+    Result<void> sync(quint64 id);
     // Appends how an intent ended. `styled` intents count as unrecorded until `recorded`. Thread-safe.
     void end(quint64 id, Outcome outcome);
     // One styled intent's history record is made.
@@ -96,6 +104,8 @@ public:
 
 private:
     Result<void> open() PIGMO_REQUIRES(mutex_);
+    // Why the sync meant for intent `id` failed, if one did.
+    std::optional<QString> unsyncedError(quint64 id) const PIGMO_REQUIRES(mutex_);
     Result<void> append(const QByteArray& line) PIGMO_REQUIRES(mutex_);
     void close() PIGMO_REQUIRES(mutex_);
 
@@ -104,8 +114,17 @@ private:
     QString path_ PIGMO_GUARDED_BY(mutex_);
     int descriptor_ PIGMO_GUARDED_BY(mutex_) = -1;
     quint64 nextId_ PIGMO_GUARDED_BY(mutex_) = 1;
-    qsizetype open_ PIGMO_GUARDED_BY(mutex_) = 0;       // begun, not ended
-    qsizetype unrecorded_ PIGMO_GUARDED_BY(mutex_) = 0; // ended styled, not recorded
+    qsizetype open_ PIGMO_GUARDED_BY(mutex_) = 0;        // begun, not ended
+    qsizetype unrecorded_ PIGMO_GUARDED_BY(mutex_) = 0;  // ended styled, not recorded
+    quint64 syncedThrough_ PIGMO_GUARDED_BY(mutex_) = 0; // every intent up to this id is on the disk
+    struct Unsynced {
+        quint64 from = 0;
+        quint64 through = 0;
+        QString error;
+    };
+    std::vector<Unsynced> unsynced_ PIGMO_GUARDED_BY(mutex_); // intents whose sync failed, and why
+    bool syncing_ PIGMO_GUARDED_BY(mutex_) = false;
+    std::condition_variable syncEnded_;
 };
 
 } // namespace pigmo

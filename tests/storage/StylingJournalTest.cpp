@@ -7,7 +7,9 @@
 #include <QTemporaryDir>
 
 #include <fcntl.h>
+#include <set>
 #include <sys/file.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace pigmo;
@@ -137,6 +139,46 @@ TEST_F(StylingJournalTest, ItGoesOnceEveryIntentEndedAndEveryStyledOneIsRecorded
     ASSERT_TRUE(journal.begin(intent(QStringLiteral("/home/ana/Books"), 30)));
     EXPECT_NE(journal.filePath(), first) << "a new file for the next intent";
     EXPECT_EQ(files(QStringLiteral("*.journal")).size(), 1);
+}
+
+// Intents begun or entered and synced at once by several threads (the folders drawn ahead) share syncs: each
+// gets its own id, and every line reads back whole with its end.
+TEST_F(StylingJournalTest, IntentsBegunAtOnceByManyThreadsEachReadBackWithTheirEnds)
+{
+    constexpr int threads = 8;
+    constexpr int each = 16;
+    StylingJournal journal(home.path());
+    std::vector<std::vector<quint64>> ids(threads);
+    std::vector<std::thread> running;
+    for (int thread = 0; thread < threads; ++thread) {
+        running.emplace_back([&journal, &ids, thread] {
+            for (int n = 0; n < each; ++n) {
+                const StylingJournal::Intent made =
+                    intent(QStringLiteral("/home/ana/%1-%2").arg(thread).arg(n), thread * each + n);
+                const Result<quint64> id = thread % 2 == 0 ? journal.begin(made) : journal.enter(made);
+                if (!id || !journal.sync(*id))
+                    return;
+                ids[std::size_t(thread)].push_back(*id);
+                journal.end(*id, StylingJournal::Outcome::undone);
+            }
+        });
+    }
+    for (std::thread& thread : running)
+        thread.join();
+
+    std::set<quint64> unique;
+    for (const std::vector<quint64>& own : ids) {
+        EXPECT_EQ(own.size(), std::size_t(each));
+        unique.insert(own.begin(), own.end());
+    }
+    EXPECT_EQ(unique.size(), std::size_t(threads * each));
+    const StylingJournal::Contents read = StylingJournal::parse(contents(journal.filePath()));
+    ASSERT_EQ(read.intents.size(), threads * each);
+    for (const StylingJournal::Intent& intent : read.intents) {
+        EXPECT_TRUE(unique.contains(intent.id));
+        EXPECT_EQ(intent.outcome, StylingJournal::Outcome::undone);
+    }
+    EXPECT_EQ(read.unreadableLines, 0);
 }
 
 } // namespace

@@ -545,8 +545,11 @@ std::optional<QUrl> validUrl(const QString& text)
     thread_local QHash<QString, QUrl> known;
     if (const auto found = known.constFind(text); found != known.cend())
         return *found;
-    const QUrl parsed(text, QUrl::StrictMode);
-    if (parsed.isEmpty() || !parsed.isValid())
+    // Kept in the form it is written in: Qt reads some texts ('#' inside a fragment) that it writes otherwise,
+    // and the style read back must equal the one written.
+    const QUrl read(text, QUrl::StrictMode);
+    const QUrl parsed = QUrl::fromEncoded(read.toEncoded(), QUrl::StrictMode);
+    if (read.isEmpty() || !read.isValid() || !parsed.isValid())
         return std::nullopt;
     if (known.size() >= 1024)
         known.clear();

@@ -131,6 +131,14 @@ TEST(StyleJsonTest, URLsReadAgainAndAgainStayEqualAndInvalidOnesStillFail)
             EXPECT_FALSE(json::decode(style(QStringLiteral("http://["))).hasValue()) << n;
         }
     }
+    // A URL Qt reads but writes in another form ('#' inside a fragment) reads back as the URL it was.
+    const auto odd = json::decode(style(QStringLiteral("f###x:\\/\\/\\/a.svg")));
+    ASSERT_TRUE(odd);
+    const auto written = json::encode(*odd);
+    ASSERT_TRUE(written);
+    const auto again = json::decode(*written);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->icon->url, odd->icon->url);
 }
 
 TEST(StyleJsonTest, NonFiniteNumbersRefuseToEncode)

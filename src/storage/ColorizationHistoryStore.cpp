@@ -3,11 +3,9 @@
 #include "base/Log.h"
 #include "storage/HistoryLogFile.h"
 
-#include <QCollator>
 #include <QFile>
 #include <QFileInfo>
 #include <QFutureWatcher>
-#include <QHash>
 #include <QPromise>
 #include <QStandardPaths>
 #include <QThread>
@@ -31,14 +29,6 @@ Result<T> readAndDecode(const HistoryFiles& files, const QString& name, Result<T
     if (!bytes)
         return Result<T>::failure(bytes.error());
     return decode(*bytes);
-}
-
-// A path as a folder: without trailing slashes (the root stays "/").
-QString withoutTrailingSlash(QString path)
-{
-    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
-        path.chop(1);
-    return path;
 }
 
 // What a background load of the styles found: nothing (no file), or the decoded file or why it could not
@@ -536,33 +526,6 @@ void ColorizationHistoryStore::noteRecordsWritten(quint64 records)
         Q_EMIT recordsWritten();
     else
         QMetaObject::invokeMethod(this, &ColorizationHistoryStore::recordsWritten, Qt::QueuedConnection);
-}
-
-QList<ColorizationHistoryStore::FolderGroup> ColorizationHistoryStore::groupedFolderStyles() const
-{
-    assertOwnerThread();
-    const QMap<QString, ColorizationData>& styles = folderStyles();
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    const auto ascending = [&collator](const QString& a, const QString& b) { return collator.compare(a, b) < 0; };
-
-    // folderStyles_ iterates in code-point order of the paths, which the stable sorts keep for ties.
-    QList<FolderGroup> groups;
-    QHash<QString, qsizetype> groupIndex;
-    for (auto it = styles.cbegin(); it != styles.cend(); ++it) {
-        const QFileInfo info(withoutTrailingSlash(it.key()));
-        const QString parent = info.path();
-        auto index = groupIndex.constFind(parent);
-        if (index == groupIndex.cend()) {
-            index = groupIndex.insert(parent, groups.size());
-            groups.append({parent, {}});
-        }
-        groups[*index].folders.append({info.fileName(), it.key(), it.value()});
-    }
-    for (FolderGroup& group : groups)
-        std::ranges::stable_sort(group.folders, ascending, &StyledFolder::name);
-    std::ranges::stable_sort(groups, ascending, &FolderGroup::parentPath);
-    return groups;
 }
 
 } // namespace pigmo

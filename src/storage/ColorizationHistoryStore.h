@@ -49,16 +49,6 @@ class ColorizationHistoryStore : public QObject {
     Q_OBJECT
 
 public:
-    struct StyledFolder {
-        QString name;
-        QString path;
-        ColorizationData data;
-    };
-    struct FolderGroup {
-        QString parentPath;
-        QList<StyledFolder> folders;
-    };
-
     static inline const QString logFileName = QStringLiteral("history_log.json");
     static inline const QString stylesFileName = QStringLiteral("folder_styles.json");
 
@@ -129,9 +119,6 @@ public:
     // Runs `then` on this thread, with what `written()` would answer, once every write handed over so far has
     // ended (through the event loop; nothing runs when `receiver` is gone by then).
     void whenWritten(QObject* receiver, std::function<void(const Result<void>&)> then);
-    // The current styles grouped by parent folder; groups and folders sorted by the locale's
-    // case-insensitive order (ties keep the order of the paths' code points).
-    QList<FolderGroup> groupedFolderStyles() const;
 
     void loadChronologicalLog();
     // The same load with the file read and decoded on a worker thread; the entries are published on the

@@ -304,22 +304,6 @@ TEST_F(ColorizationHistoryStoreTest, AppendWaitsForAnotherProcessWriting)
     EXPECT_EQ(paths, (QStringList{"/first", "/other", "/mine"}));
 }
 
-TEST_F(ColorizationHistoryStoreTest, GroupsByParentIgnoringCase)
-{
-    ColorizationHistoryStore store;
-    EXPECT_TRUE(store.groupedFolderStyles().isEmpty());
-    for (const char* path : {"/a/b/Y", "/a/c", "/a/b/x", "/a/b/X/"})
-        store.record(QString::fromUtf8(path), styleWithHue(1));
-    QStringList shape;
-    for (const auto& group : store.groupedFolderStyles()) {
-        QStringList names;
-        for (const auto& folder : group.folders)
-            names.append(folder.name + "=" + folder.path);
-        shape.append(group.parentPath + ": " + names.join(", "));
-    }
-    EXPECT_EQ(shape, (QStringList{"/a: c=/a/c", "/a/b: X=/a/b/X/, x=/a/b/x, Y=/a/b/Y"}));
-}
-
 TEST_F(ColorizationHistoryStoreTest, RemovingAStyleIsSavedByTheCaller)
 {
     ColorizationHistoryStore store;
@@ -864,7 +848,6 @@ TEST_F(ColorizationHistoryStoreTest, StylesLoadedInTheBackgroundAreTakenInByTheF
     EXPECT_FALSE(store.folderStylesLoaded());
     EXPECT_EQ(store.folderStyles(), eager.folderStyles());
     EXPECT_TRUE(store.folderStylesLoaded());
-    EXPECT_EQ(store.groupedFolderStyles().size(), 1);
     EXPECT_EQ(stylesChanged.count(), 0) << "whoever looks sees them already";
 }
 

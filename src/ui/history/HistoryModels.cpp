@@ -1,11 +1,26 @@
 #include "ui/history/HistoryModels.h"
 
+#include <QCollator>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace pigmo {
+namespace {
+
+// A path as a folder: without trailing slashes (the root stays "/").
+QString withoutTrailingSlash(QString path)
+{
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    return path;
+}
+
+} // namespace
 
 HistoryLogModel::HistoryLogModel(const ColorizationHistoryStore& store, QObject* parent)
     : QAbstractListModel(parent)
@@ -90,7 +105,7 @@ void HistoryLogModel::setLanguage(const QString& code)
 FolderStylesModel::FolderStylesModel(const ColorizationHistoryStore& store, QObject* parent)
     : QAbstractListModel(parent)
     , store_(store)
-    , groups_(store.groupedFolderStyles())
+    , groups_(grouped(store.folderStyles()))
 {
     connect(&store, &ColorizationHistoryStore::folderStylesChanged, this, &FolderStylesModel::regroup);
 }
@@ -98,7 +113,7 @@ FolderStylesModel::FolderStylesModel(const ColorizationHistoryStore& store, QObj
 void FolderStylesModel::regroup()
 {
     beginResetModel();
-    groups_ = store_.groupedFolderStyles();
+    groups_ = grouped(store_.folderStyles());
     endResetModel();
 }
 
@@ -119,12 +134,37 @@ QVariant FolderStylesModel::data(const QModelIndex& index, int role) const
 int FolderStylesModel::rowOfFolder(const QString& path) const
 {
     for (int row = 0; row < groups_.size(); ++row) {
-        for (const ColorizationHistoryStore::StyledFolder& folder : groups_[row].folders) {
+        for (const Folder& folder : groups_[row].folders) {
             if (folder.path == path)
                 return row;
         }
     }
     return -1;
+}
+
+QList<FolderStylesModel::Group> FolderStylesModel::grouped(const QMap<QString, ColorizationData>& styles)
+{
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    const auto ascending = [&collator](const QString& a, const QString& b) { return collator.compare(a, b) < 0; };
+
+    // The styles iterate in code-point order of the paths, which the stable sorts keep for ties.
+    QList<Group> groups;
+    QHash<QString, qsizetype> groupIndex;
+    for (auto it = styles.cbegin(); it != styles.cend(); ++it) {
+        const QFileInfo info(withoutTrailingSlash(it.key()));
+        const QString parent = info.path();
+        auto index = groupIndex.constFind(parent);
+        if (index == groupIndex.cend()) {
+            index = groupIndex.insert(parent, groups.size());
+            groups.append({parent, {}});
+        }
+        groups[*index].folders.append({info.fileName(), it.key(), it.value()});
+    }
+    for (Group& group : groups)
+        std::ranges::stable_sort(group.folders, ascending, &Folder::name);
+    std::ranges::stable_sort(groups, ascending, &Group::parentPath);
+    return groups;
 }
 
 QString displayPath(const QString& path, const QString& home)

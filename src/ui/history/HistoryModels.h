@@ -43,12 +43,25 @@ class FolderStylesModel : public QAbstractListModel {
 public:
     static constexpr int columns = 5;
 
+    struct Folder {
+        QString name;
+        QString path;
+        ColorizationData data;
+    };
+    struct Group {
+        QString parentPath;
+        QList<Folder> folders;
+    };
+    // The styles grouped by parent folder; groups and folders sorted by the locale's case-insensitive order
+    // (ties keep the order of the paths' code points).
+    static QList<Group> grouped(const QMap<QString, ColorizationData>& styles);
+
     explicit FolderStylesModel(const ColorizationHistoryStore& store, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
-    const ColorizationHistoryStore::FolderGroup& group(int row) const { return groups_[row]; }
-    const QList<ColorizationHistoryStore::FolderGroup>& groups() const { return groups_; }
+    const Group& group(int row) const { return groups_[row]; }
+    const QList<Group>& groups() const { return groups_; }
     // The row of the group holding `path`, -1 when none does.
     int rowOfFolder(const QString& path) const;
 
@@ -56,7 +69,7 @@ private:
     void regroup();
 
     const ColorizationHistoryStore& store_;
-    QList<ColorizationHistoryStore::FolderGroup> groups_;
+    QList<Group> groups_;
 };
 
 // "~" for the home directory and "~/..." for paths inside it; any other path unchanged (a sibling such as

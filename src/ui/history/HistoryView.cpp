@@ -170,7 +170,7 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        const ColorizationHistoryStore::FolderGroup& group = model_.group(index.row());
+        const FolderStylesModel::Group& group = model_.group(index.row());
         const QWidget& widget = *view_.viewport();
         const GroupGeometry geometry(option.rect, index.row() == 0);
         painter->save();
@@ -196,7 +196,7 @@ public:
         const QFontMetrics nameMetrics(nameFont);
         painter->setFont(nameFont);
         for (int position = 0; position < group.folders.size(); ++position) {
-            const ColorizationHistoryStore::StyledFolder& folder = group.folders[position];
+            const FolderStylesModel::Folder& folder = group.folders[position];
             const QRectF cell = geometry.cell(position);
             const QRectF picture(cell.center().x() - cellThumbnail / 2.0, cell.top(), cellThumbnail, cellThumbnail);
             paintThumbnail(*painter, picture, thumbnails_.picture(folder.path, folder.data), widget);
@@ -452,7 +452,7 @@ void HistoryView::activateAt(const QPoint& position)
     if (!index.isValid())
         return;
     const GroupGeometry geometry(stylesList_->visualRect(index), index.row() == 0);
-    const QList<ColorizationHistoryStore::StyledFolder>& folders = stylesModel_->group(index.row()).folders;
+    const QList<FolderStylesModel::Folder>& folders = stylesModel_->group(index.row()).folders;
     for (int cell = 0; cell < folders.size(); ++cell) {
         if (geometry.cell(cell).contains(position)) {
             select(folders[cell].path);

@@ -75,3 +75,24 @@ TEST(HistoryModelsTest, AnEntryIsReadAsItsFolderItsPlaceAndItsDate)
                     .toString()
                     .endsWith(historyDateText(stamp, QStringLiteral("de"))));
 }
+
+// The current styles grouped by parent: groups and folders in the locale's case-insensitive order, ties in
+// the order of the paths' code points; a change of the styles regroups the rows.
+TEST(HistoryModelsTest, TheStylesAreGroupedByParentIgnoringCase)
+{
+    ColorizationHistoryStore store;
+    FolderStylesModel model(store);
+    EXPECT_EQ(model.rowCount(), 0);
+    for (const char* path : {"/a/b/Y", "/a/c", "/a/b/x", "/a/b/X/"})
+        store.record(QString::fromUtf8(path), test::styleWithHue(1));
+    QStringList shape;
+    for (const FolderStylesModel::Group& group : model.groups()) {
+        QStringList names;
+        for (const FolderStylesModel::Folder& folder : group.folders)
+            names.append(folder.name + "=" + folder.path);
+        shape.append(group.parentPath + ": " + names.join(", "));
+    }
+    EXPECT_EQ(shape, (QStringList{"/a: c=/a/c", "/a/b: X=/a/b/X/, x=/a/b/x, Y=/a/b/Y"}));
+    EXPECT_EQ(model.rowOfFolder(QStringLiteral("/a/b/x")), 1);
+    EXPECT_EQ(model.rowOfFolder(QStringLiteral("/a/none")), -1);
+}

@@ -40,8 +40,8 @@ void writeHistory(const ColorizationHistoryStore& store, int count)
         entries.append({QStringLiteral("/home/user/Folder %1").arg(i),
                         ColorizationData{HSL{double(i % 8) * 5, 70, 50}, 0.6, std::nullopt, 170, IconStyle::vibrant()},
                         historyTimestampNow()});
-    QFile file(QDir(store.storageDirectory()).filePath(ColorizationHistoryStore::logFileName));
-    if (!file.open(QIODevice::WriteOnly) || file.write(json::encodeLog(entries).value()) < 0)
+    QFile file(QDir(store.storageDirectory()).filePath(HistoryLogFile::name));
+    if (!file.open(QIODevice::WriteOnly) || file.write(HistoryLogFile::encode(entries).value()) < 0)
         std::abort();
 }
 

@@ -1,116 +1,182 @@
-// The history store's hot paths: recording with a long loaded log (every record rewrites the whole log),
-// loading that log, and a batch of ten recordings before the log is loaded (as a smart request records),
-// with a long history and with none; and the check of a long log that such a batch makes.
-#include "base/Log.h"
+// The history store on a heavy but plausible history: 5,000 entries over 1,000 folders (a person who styled a
+// thousand folders, each five times over the years). Every path a person waits on: the start (the current
+// styles read), the history opened (the log read), one folder recorded alone, the ten folders of a smart run
+// (recorded and written before the run ends), and the hundred folders of an apply, whose writes run behind the
+// GUI thread (what the GUI thread spends, and the time until both files are on disk).
 #include "storage/ColorizationHistoryStore.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
-#include <QTemporaryDir>
+
+#include <optional>
+#include <unistd.h>
 
 using namespace pigmo;
 
 namespace {
 
-constexpr int logSize = 10'000;
+constexpr int historyEntries = 5'000;
+constexpr int historyFolders = 1'000;
 
 ColorizationData sampleStyle(int n)
 {
-    return ColorizationData{HSL{double(n % 360), 80, 45}, 0.6,
-                            Icon{QUrl::fromLocalFile(QStringLiteral("/usr/share/pigmo2/lucide/folder-heart.svg")),
-                                 {},
-                                 {},
-                                 QStringLiteral("folder-heart"),
-                                 {}},
-                            170, IconStyle::vibrant()};
+    static const char* const glyphs[] = {"folder-heart", "camera", "music", "receipt", "code", "book-open"};
+    const QString glyph = QString::fromLatin1(glyphs[n % 6]);
+    return ColorizationData{
+        HSL{double(n % 360), 40 + double(n % 50), 30 + double(n % 40)}, 0.3 + double(n % 7) / 10,
+        n % 5 == 0 ? Icon{{}, {}, QStringLiteral("🎵"), QStringLiteral("musical note"), {}}
+                   : Icon{QUrl::fromLocalFile(QStringLiteral("/usr/share/pigmo2/lucide/%1.svg").arg(glyph)),
+                          {},
+                          {},
+                          glyph,
+                          {}},
+        170, n % 3 == 0 ? IconStyle::color(HSL{double(n % 90), 70, 40}) : IconStyle::vibrant()};
 }
 
-// Replaces the log file with `count` entries.
-void writeLog(const QString& directory, int count)
+QString folderPath(int n)
 {
-    QList<HistoryLogEntry> entries;
-    entries.reserve(count);
-    for (int n = 0; n < count; ++n)
-        entries.append({QStringLiteral("/home/ana/Projects/folder %1").arg(n), sampleStyle(n), historyTimestampNow()});
-    QFile file(directory + QLatin1Char('/') + ColorizationHistoryStore::logFileName);
-    file.open(QIODevice::WriteOnly);
-    file.write(*json::encodeLog(entries));
+    return QStringLiteral("/home/ana/Documents/Projects %1/folder %2").arg(n / 40).arg(n);
 }
 
-void BM_RecordWithLoadedLog(benchmark::State& state)
+// Both history files as the heavy history leaves them, made once through a store (untimed) and copied back
+// before each run, so that every run starts from the same files.
+class HeavyHistory {
+public:
+    HeavyHistory()
+    {
+        ColorizationHistoryStore store;
+        directory_ = store.storageDirectory();
+        restore(); // none yet: starts empty
+        store.beginBatch();
+        for (int n = 0; n < historyEntries; ++n)
+            store.record(folderPath(n % historyFolders), sampleStyle(n));
+        store.endBatch();
+        for (const QString& name : names())
+            kept_.append(readAll(directory_ + u'/' + name));
+    }
+
+    // Puts the files back as they were made (synced, as files written long before are).
+    void restore() const
+    {
+        for (qsizetype i = 0; i < names().size(); ++i) {
+            const QString path = directory_ + u'/' + names()[i];
+            QFile::remove(path);
+            if (i < kept_.size()) {
+                QFile file(path);
+                file.open(QIODevice::WriteOnly);
+                file.write(kept_[i]);
+            }
+        }
+        ::sync();
+    }
+
+    static const HeavyHistory& instance()
+    {
+        static const HeavyHistory history;
+        return history;
+    }
+
+private:
+    static QStringList names() { return {QStringLiteral("history_log.json"), QStringLiteral("folder_styles.json")}; }
+    static QByteArray readAll(const QString& path)
+    {
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        return file.readAll();
+    }
+
+    QString directory_;
+    QByteArrayList kept_;
+};
+
+// Puts the heavy history's files back, untimed; with `store`, makes a store over them too (untimed as well).
+void restoreUntimed(benchmark::State& state, std::optional<ColorizationHistoryStore>* store = nullptr)
 {
-    ColorizationHistoryStore store;
-    writeLog(store.storageDirectory(), logSize);
-    store.loadChronologicalLog();
+    state.PauseTiming();
+    HeavyHistory::instance().restore();
+    if (store)
+        store->emplace();
+    state.ResumeTiming();
+}
+
+// The start of the window program: the current styles read before the window shows them.
+void BM_Start(benchmark::State& state)
+{
+    for (auto _ : state) {
+        restoreUntimed(state);
+        ColorizationHistoryStore store;
+        benchmark::DoNotOptimize(store.folderStyles().size());
+    }
+}
+BENCHMARK(BM_Start)->Unit(benchmark::kMillisecond);
+
+// The history opened: the log read and decoded.
+void BM_OpenHistory(benchmark::State& state)
+{
+    for (auto _ : state) {
+        std::optional<ColorizationHistoryStore> store;
+        restoreUntimed(state, &store);
+        store->loadChronologicalLog();
+        benchmark::DoNotOptimize(store->chronologicalLog().size());
+    }
+}
+BENCHMARK(BM_OpenHistory)->Unit(benchmark::kMillisecond);
+
+// One folder recorded outside a batch: both files written before `record` returns.
+void BM_RecordOne(benchmark::State& state)
+{
     int n = 0;
     for (auto _ : state) {
-        store.record(QStringLiteral("/home/ana/Projects/folder %1").arg(n % 100), sampleStyle(n));
+        std::optional<ColorizationHistoryStore> store;
+        restoreUntimed(state, &store);
+        store->record(folderPath(n % historyFolders), sampleStyle(n + 7));
         ++n;
     }
-    state.counters["entries"] = double(store.chronologicalLog().size());
 }
-BENCHMARK(BM_RecordWithLoadedLog)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecordOne)->Unit(benchmark::kMillisecond);
 
-// Replaces the styles file with `count` styles.
-void writeStyles(const QString& directory, int count)
+// A smart run of ten new folders: the store made, the folders recorded in a batch and written before the run
+// ends.
+void BM_SmartRunOfTen(benchmark::State& state)
 {
-    QByteArrayList styles;
-    for (int n = 0; n < count; ++n)
-        styles.append(json::quoted(QStringLiteral("/home/ana/Projects/folder %1").arg(n)) + ':' +
-                      *json::encode(sampleStyle(n)));
-    QFile file(directory + QLatin1Char('/') + ColorizationHistoryStore::stylesFileName);
-    file.open(QIODevice::WriteOnly);
-    file.write('{' + styles.join(',') + '}');
-}
-
-void BM_BatchOfTen(benchmark::State& state)
-{
-    const int historySize = int(state.range(0));
-    const QString directory = ColorizationHistoryStore().storageDirectory();
     int n = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        QFile::remove(directory + QLatin1Char('/') + ColorizationHistoryStore::logFileName);
-        QFile::remove(directory + QLatin1Char('/') + ColorizationHistoryStore::stylesFileName);
-        if (historySize > 0) {
-            writeLog(directory, historySize);
-            writeStyles(directory, historySize);
-        }
+        restoreUntimed(state);
         ColorizationHistoryStore store;
-        state.ResumeTiming();
         store.beginBatch();
         for (int i = 0; i < 10; ++i, ++n)
             store.record(QStringLiteral("/home/ana/New/folder %1").arg(n), sampleStyle(n));
         store.endBatch();
+        if (!store.written())
+            state.SkipWithError("the history could not be written");
     }
 }
-BENCHMARK(BM_BatchOfTen)->Arg(0)->Arg(logSize)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SmartRunOfTen)->Unit(benchmark::kMillisecond);
 
-void BM_LoadLog(benchmark::State& state)
+// An apply of a hundred folders already styled: the GUI thread's share (recording, and handing the writes over)
+// and the time until both files are on disk.
+void BM_ApplyHundred(benchmark::State& state)
 {
-    writeLog(ColorizationHistoryStore().storageDirectory(), logSize);
+    double guiMs = 0;
+    int n = 0;
     for (auto _ : state) {
-        ColorizationHistoryStore store;
-        store.loadChronologicalLog();
-        benchmark::DoNotOptimize(store.chronologicalLog().size());
+        std::optional<ColorizationHistoryStore> store;
+        restoreUntimed(state, &store);
+        QElapsedTimer gui;
+        gui.start();
+        store->beginBatch();
+        for (int i = 0; i < 100; ++i, ++n)
+            store->record(folderPath(n % historyFolders), sampleStyle(n + 3));
+        store->endBatch(ColorizationHistoryStore::Write::inBackground);
+        guiMs += double(gui.nsecsElapsed()) / 1e6;
+        store->waitForWrites();
     }
+    state.counters["gui_ms"] = benchmark::Counter(guiMs, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_LoadLog)->Unit(benchmark::kMillisecond);
-
-// The check a batch makes of the log it appends to (every entry must decode).
-void BM_CheckLog(benchmark::State& state)
-{
-    const QString directory = ColorizationHistoryStore().storageDirectory();
-    writeLog(directory, logSize);
-    QFile file(directory + QLatin1Char('/') + ColorizationHistoryStore::logFileName);
-    file.open(QIODevice::ReadOnly);
-    const QByteArray bytes = file.readAll();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(json::checkLog(bytes).hasValue());
-    state.SetBytesProcessed(state.iterations() * bytes.size());
-}
-BENCHMARK(BM_CheckLog)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ApplyHundred)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -16,8 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     using namespace pigmo;
     const QByteArray bytes = fuzz::bytesOf(data, size);
-    const auto entries = json::decodeLog(bytes);
-    const auto checked = json::checkLog(bytes);
+    const auto entries = HistoryLogFile::decode(bytes);
+    const auto checked = HistoryLogFile::check(bytes);
     if (checked.hasValue() != entries.hasValue() || (!entries && checked.error() != entries.error()))
         std::abort();
     if (!entries)
@@ -26,10 +26,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (!entry.data.isFinite())
             return 0;
     }
-    const auto encoded = json::encodeLog(*entries);
+    const auto encoded = HistoryLogFile::encode(*entries);
     if (!encoded)
         std::abort();
-    const auto again = json::decodeLog(*encoded);
+    const auto again = HistoryLogFile::decode(*encoded);
     if (!again || *again != *entries)
         std::abort();
     return 0;

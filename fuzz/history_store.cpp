@@ -1,9 +1,8 @@
 // The history store over hostile files: the input's first byte picks which file it becomes
-// (folder_styles.json or history_log.json), whether the store loads the styles at once or in the
-// background, and whether the file is there before the store reads the history or only appears after, as
-// another process writes it (the store's write then reads it again to keep what it holds); the rest is its
-// content. A store is created, the log loaded and one style recorded; an unreadable file must be moved aside
-// byte for byte, and the files written afterwards must read back as the store holds them.
+// (folder_styles.json or history_log.json) and whether it is there before the store reads the history or only
+// appears after, as another process writes it (the store's write then reads it again to keep what it holds);
+// the rest is its content. A store is created, the log loaded and one style recorded; an unreadable file must
+// be moved aside byte for byte, and the files written afterwards must read back as the store holds them.
 #include "FuzzSupport.h"
 #include "storage/ColorizationHistoryStore.h"
 
@@ -25,14 +24,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QDir directory(probe.storageDirectory());
     directory.removeRecursively();
     const bool styles = data[0] & 1;
-    const QString name = styles ? ColorizationHistoryStore::stylesFileName : ColorizationHistoryStore::logFileName;
+    const QString name = styles ? FolderStylesFile::name : HistoryLogFile::name;
     const QByteArray content = fuzz::bytesOf(data + 1, size - 1);
     const bool late = data[0] & 4;
     if (!late)
         fuzz::putFile(probe.storageDirectory() + u'/' + name, content);
 
-    ColorizationHistoryStore store(data[0] & 2 ? ColorizationHistoryStore::StylesLoad::inBackground
-                                               : ColorizationHistoryStore::StylesLoad::now);
+    ColorizationHistoryStore store;
     store.loadChronologicalLog();
     if (late)
         fuzz::putFile(probe.storageDirectory() + u'/' + name, content);
@@ -43,7 +41,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     reloaded.loadChronologicalLog();
     if (reloaded.folderStyles().value(QStringLiteral("/fuzz/folder")) != style)
         std::abort();
-    // A background load checks the styles and decodes them when asked: the same styles as a full read.
     if (store.folderStyles() != reloaded.folderStyles())
         std::abort();
     if (reloaded.chronologicalLog().isEmpty() || reloaded.chronologicalLog().last().data != style)

@@ -41,7 +41,7 @@ inline HistoryTexts encodeHistory(int count)
         entries.append({path, sampleStyle(n), historyTimestampNow()});
         styles.append(json::quoted(path) + ':' + *json::encode(sampleStyle(n)));
     }
-    return {*json::encodeLog(entries), '{' + styles.join(',') + '}'};
+    return {*HistoryLogFile::encode(entries), '{' + styles.join(',') + '}'};
 }
 
 inline void writeSynced(const QString& path, const QByteArray& text)
@@ -57,15 +57,15 @@ inline void writeSynced(const QString& path, const QByteArray& text)
 // is encoded once, so that the set-up leaves little to clean up for the timed part.
 inline void writeHistory(const QString& directory, int count)
 {
-    QFile::remove(directory + u'/' + ColorizationHistoryStore::logFileName);
-    QFile::remove(directory + u'/' + ColorizationHistoryStore::stylesFileName);
+    QFile::remove(directory + u'/' + HistoryLogFile::name);
+    QFile::remove(directory + u'/' + FolderStylesFile::name);
     if (count == 0)
         return;
     static std::map<int, HistoryTexts> encoded;
     if (!encoded.contains(count))
         encoded.emplace(count, encodeHistory(count));
-    writeSynced(directory + u'/' + ColorizationHistoryStore::logFileName, encoded[count].log);
-    writeSynced(directory + u'/' + ColorizationHistoryStore::stylesFileName, encoded[count].styles);
+    writeSynced(directory + u'/' + HistoryLogFile::name, encoded[count].log);
+    writeSynced(directory + u'/' + FolderStylesFile::name, encoded[count].styles);
 }
 
 } // namespace pigmo::bench

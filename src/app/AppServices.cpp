@@ -19,8 +19,6 @@ StylingServices::StylingServices(IndexBuild build)
     : icons_(BundleResources::directory())
     , smartIcons_(SmartIconService::bundleSources(icons_))
     , indexRequested_(requestIndex(smartIcons_, build))
-    , history_(build == IndexBuild::atOnce ? ColorizationHistoryStore::StylesLoad::inBackground
-                                           : ColorizationHistoryStore::StylesLoad::now)
     , styler_(executors_, history_, attributes_, smartIcons_, folderIcons_)
 {
 }

@@ -304,7 +304,6 @@ void FolderStyler::deliver(const Outcome& outcome, const Completion& completion)
     if (outcome.succeeded()) {
         if (outcome.operation == Operation::remove) {
             history_.removeFolderStyle(outcome.folder.path());
-            history_.saveFolderStyles();
         } else if (outcome.style) {
             history_.record(HistoryLogEntry{outcome.folder.path(), *outcome.style, outcome.recordTime});
         }

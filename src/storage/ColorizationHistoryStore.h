@@ -1,87 +1,67 @@
 #pragma once
 
+#include "base/Clock.h"
+#include "base/SerialQueue.h"
+#include "base/ThreadSafety.h"
 #include "model/ColorizationData.h"
 #include "storage/FolderStylesFile.h"
 #include "storage/HistoryFiles.h"
 #include "storage/HistoryLogEntry.h"
 #include "storage/HistoryLogFile.h"
-#include "storage/HistoryWriter.h"
 
-#include <QFutureWatcher>
 #include <QList>
 #include <QMap>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
-#include <QTimer>
 
 #include <atomic>
 #include <chrono>
 #include <functional>
-#include <memory>
 #include <optional>
+#include <utility>
 
 namespace pigmo {
 
-// The program's memory of what it did to folders, in two JSON files in
-// $XDG_DATA_HOME/io.velmar.pigmo2: "history_log.json" (every applied style, oldest first) and
-// "folder_styles.json" (the current style of each folder path). The styles are loaded on construction
-// (see `StylesLoad`), the log only on `loadChronologicalLog()`; until then `record` appends to the file alone.
+// The program's memory of what it did to folders, in two files of $XDG_DATA_HOME/io.velmar.pigmo2 that units
+// of their own read and write: the log of every style applied (HistoryLogFile) and the current style of each
+// folder (FolderStylesFile). The current styles are read on construction, the log only when asked for.
 //
-// Styling many folders at once runs as a batch (`beginBatch()` ... `endBatch()`): `record` then keeps its
-// work in memory, and the files are written when the last open batch ends, `batchWriteInterval` after the
-// first change not yet written while a batch runs, and on `flush()` (the program calls it when it ends,
-// SIGTERM included). A batch killed outright loses at most that interval of history. The writes a batch
-// makes while it runs, and those of a batch ended with `Write::inBackground`, run on the store's writer
-// thread, so that styling many folders costs this thread no file write; every other file operation first
-// waits for them, so the files always change in the order the work was done.
+// Every write runs on the store's writer thread, both files under the directory's lock, in the order the work
+// was recorded; outside a batch, `record` waits for its write. Styling many folders at once runs as a batch
+// (`beginBatch()` ... `endBatch()`): what it records is handed to the writer when the last open batch ends,
+// `batchWriteInterval` after the first record not handed over yet, and on `flush()` (the program calls it when
+// it ends, SIGTERM included), so a batch killed outright loses at most that interval of history.
 //
-// Confined to the thread it lives on (the GUI thread): every call, and every file operation but the writer
-// thread's, runs there, synchronously. No operation throws; a failure is said once on standard error, and
-// `written()` tells whether anything recorded is still not on disk. A write that fails (a full disk) leaves
-// the file as it was and keeps what it held, which the next write writes again; `writtenRecordCount()` waits
-// for that write. Files are written whole and
-// atomically under a lock shared with other processes, and each write keeps what other processes wrote since
-// this store read the file: the log their entries, the styles file their styles, with this store's own changes
-// (a style set or removed) made over them. A file that cannot be read is moved aside to
-// "<name>.corrupt-<UTC time>" before anything is written over it, so no history is silently lost.
+// Each write keeps what other processes wrote since: the log gets the entries appended, the styles file the
+// changes made over it as it is then, and the styles it ends with become the current styles. A file that
+// cannot be read is moved aside to "<name>.corrupt-<UTC time>" before anything is written over it, so no
+// history is silently lost. A write that fails (a full disk) leaves the files as they were and keeps what it
+// held, which the next write writes again; the failure is said once on standard error, `written()` tells it.
+//
+// Confined to the thread it lives on (the GUI thread); no call throws.
 class ColorizationHistoryStore : public QObject {
     Q_OBJECT
 
 public:
-    static inline const QString logFileName = QStringLiteral("history_log.json");
-    static inline const QString stylesFileName = QStringLiteral("folder_styles.json");
-
-    // How the constructor loads the current styles: before it returns, or read and decoded on a thread of
-    // their own and taken in by the first call that needs them (which waits for the rest of the load), so
-    // that what the caller does first overlaps the load. Either way a file that cannot be read is refused,
-    // said so, and moved aside before anything is written over it: when taken in, for a background load.
-    enum class StylesLoad { now, inBackground };
-    // Loads the current styles now.
-    explicit ColorizationHistoryStore(QObject* parent = nullptr);
-    explicit ColorizationHistoryStore(StylesLoad load, QObject* parent = nullptr);
-    // Waits for the writer thread.
+    // The batch's timer goes by `clock`.
+    explicit ColorizationHistoryStore(QObject* parent = nullptr, Clock& clock = Clock::system());
+    // Waits for the writes handed over.
     ~ColorizationHistoryStore() override;
 
     const QList<HistoryLogEntry>& chronologicalLog() const { return chronologicalLog_; }
     bool chronologicalLogLoaded() const { return chronologicalLogLoaded_; }
-    // Takes in a background load of the styles first.
-    const QMap<QString, ColorizationData>& folderStyles() const;
-    // False only while a background load of the styles has not been taken in.
-    bool folderStylesLoaded() const { return !stylesLoad_; }
-
-    // Forgets a folder's current style in memory (also one only another process recorded, which the next
-    // write of the styles then removes from the file); the caller saves with `saveFolderStyles()`.
-    void removeFolderStyle(const QString& folderPath);
-
-    // Created (with its parents) when missing.
-    QString storageDirectory() const;
+    const QMap<QString, ColorizationData>& folderStyles() const { return folderStyles_; }
+    QString storageDirectory() const { return files_.directory(); }
 
     // Appends one applied style to the log and makes it the folder's current style. A style with a
-    // non-finite number is refused whole. Outside a batch both files are written at once.
+    // non-finite number is refused whole.
     void record(const QString& folderPath, const ColorizationData& data);
     // The same with the entry's own time.
     void record(const HistoryLogEntry& entry);
+    // Forgets a folder's current style (also one only another process recorded); written as `record` writes.
+    void removeFolderStyle(const QString& folderPath);
     // Records those of `entries` that the log does not hold yet (what an interrupted run styled, which an
     // earlier start may have recorded already); how many were recorded.
     qsizetype recordUnlogged(const QList<HistoryLogEntry>& entries);
@@ -92,46 +72,50 @@ public:
     quint64 writtenRecordCount() const { return writtenRecords_; }
 
     static constexpr std::chrono::milliseconds batchWriteInterval{2000};
-    // Batches nest; the files are written when the outermost one ends: before `endBatch` returns, or with
-    // `Write::inBackground` on the writer thread (`waitForWrites` waits for them).
+    // Batches nest; what they record is written when the outermost one ends: before `endBatch` returns, or
+    // with `Write::inBackground` behind it.
     enum class Write { now, inBackground };
     void beginBatch();
     void endBatch(Write write = Write::now);
-    // Blocks until every write handed to the writer thread is done.
-    void waitForWrites();
     // A batch that ends, writing in the background, when this guard goes (or never, when the store went
     // first). Owner thread only.
     class ScopedBatch {
     public:
-        explicit ScopedBatch(ColorizationHistoryStore& store);
-        ~ScopedBatch();
+        explicit ScopedBatch(ColorizationHistoryStore& store)
+            : store_(&store)
+        {
+            store.beginBatch();
+        }
+        ~ScopedBatch()
+        {
+            if (store_)
+                store_->endBatch(Write::inBackground);
+        }
         ScopedBatch(const ScopedBatch&) = delete;
         ScopedBatch& operator=(const ScopedBatch&) = delete;
 
     private:
         QPointer<ColorizationHistoryStore> store_;
     };
-    // Writes now whatever a batch recorded and has not written yet, after the writer thread's writes.
+    // Writes now whatever a batch recorded and has not handed over yet, after the writes handed over before.
     void flush();
-    // Waits for the writes handed over. A failure, with the error of the last write that failed, while
-    // something recorded is not on disk: it is kept in memory and written again with the next write.
+    // Blocks until every write handed over is done.
+    void waitForWrites();
+    // Waits for the writes handed over. A failure, with the error of the last write that failed, while something
+    // recorded is not on disk: it is kept and written again with the next write.
     Result<void> written();
     // Runs `then` on this thread, with what `written()` would answer, once every write handed over so far has
     // ended (through the event loop; nothing runs when `receiver` is gone by then).
     void whenWritten(QObject* receiver, std::function<void(const Result<void>&)> then);
 
+    // Reads the log (after the writes handed over) before it returns.
     void loadChronologicalLog();
-    // The same load with the file read and decoded on a worker thread; the entries are published on the
-    // store's thread (`chronologicalLogChanged`, also for a missing or unreadable file), and
-    // `chronologicalLogLoaded()` is already true when that signal arrives. Does nothing
-    // when the log is loaded or such a load is under way. When an entry is recorded while the file is read,
-    // the read starts again, so the published log never misses it.
+    // The same read on the writer thread; the entries are published on this thread (`chronologicalLogChanged`,
+    // also for a missing or unreadable file), and `chronologicalLogLoaded()` is already true when that signal
+    // arrives. Does nothing when the log is loaded or such a load is under way. When an entry is recorded
+    // while the file is read, the read starts again, so the published log never misses it.
     void loadChronologicalLogInBackground();
-    bool isLoadingChronologicalLog() const { return logLoadWatcher_ != nullptr; }
-    // Writes the entries not written yet to the log file.
-    void saveChronologicalLog();
-    void loadFolderStyles();
-    void saveFolderStyles();
+    bool isLoadingChronologicalLog() const { return loadingLog_; }
 
 Q_SIGNALS:
     void chronologicalLogChanged();
@@ -140,75 +124,58 @@ Q_SIGNALS:
     void recordsWritten();
 
 private:
-    // Hands what a batch recorded and has not written yet to the writer thread; `endsBatch`: the last write of
-    // the outermost batch.
-    void flushInBackground(bool endsBatch);
-    // The loaded log's text (encoded again when it has to be).
-    Result<QByteArray> loadedLogText();
-    // What the next write of the log writes: the entries not handed to a write yet, with the loaded log.
-    HistoryWriter::LogWrite logWrite(bool retry);
-    HistoryWriter::StylesWrite stylesWrite();
-    // Writes the entries not written yet on this thread, after the writer thread's writes.
-    void writeLogNow();
-    // The first `records` records are in both files: `writtenRecordCount()` grows to it.
+    // What is recorded and not on disk yet: the entries to append, the styles' changes, how many records they
+    // complete, and the number of the hand-over that carries them.
+    struct Pending {
+        QList<HistoryLogEntry> entries;
+        FolderStylesFile::Changes changes;
+        quint64 records = 0;
+        quint64 handOver = 0;
+    };
+    void change(const QString& folderPath, const std::optional<ColorizationData>& style);
+    // Hands what is recorded to the writer thread.
+    void handOver();
+    // The writer thread's side: writes what a hand-over carries, with what failed before.
+    void write(Pending pending);
+    void keepUnsaved(const QString& prefix, const QString& error);
+    // What `written()` answers; on the writer thread, or after `waitForWrites()`.
+    Result<void> writtenState() const;
     void noteRecordsWritten(quint64 records);
-    // Makes the current styles those a merge wrote, with this store's changes not on disk yet made over them.
-    // The writer thread is idle.
-    void takeInMergedStyles();
-    // Takes the log file's bytes (nothing: no file) read as `identity` as the loaded log and announces it;
-    // false when nothing was announced (no file, or no log: logged, the file kept aside).
-    bool publishLoadedLog(const std::optional<Result<QByteArray>>& bytes, const FileIdentity& identity);
-    // The first style a batch records since its last write of the styles file.
-    void draftStyles(const QString& folderPath);
-    // Appends to the loaded log in memory (and to its encoded text) and notifies observers.
-    void appendToLoadedLog(const HistoryLogEntry& entry);
-    void assertOwnerThread() const;
-    // Takes in a background load of the styles when one is pending, waiting for it to end. Called first by
-    // every member that reads or changes the styles.
-    void takeInLoadedStyles() const;
+    // Makes the styles the last write left the current ones, with the changes not written since made over them.
+    void takeInWrittenStyles();
+    // The log's entries, read on the writer thread, with those a failed write still holds.
+    QList<HistoryLogEntry> readLog();
+    void publishLog(QList<HistoryLogEntry> entries);
 
-    struct LogRead;
-    static LogRead readLog(const HistoryFiles& files);
-    struct PendingStylesLoad; // a background load of the styles file (defined with the store's code)
-    void adoptLoadedStyles(PendingStylesLoad& load);
-    void takeDecodedStyles(DecodedStyles&& decoded);
-    // Decodes the styles a background load kept as read (it checked that they decode).
-    void decodeKeptStyles();
+    Clock& clock_;
+    const HistoryFiles files_;
+    const HistoryLogFile logFile_{files_};
+    const FolderStylesFile stylesFile_{files_};
 
     QList<HistoryLogEntry> chronologicalLog_;
     bool chronologicalLogLoaded_ = false;
+    bool loadingLog_ = false;
+    QMap<QString, ColorizationData> folderStyles_;
     quint64 recordCount_ = 0;
     std::atomic<quint64> writtenRecords_{0};
-    QFutureWatcher<LogRead>* logLoadWatcher_ = nullptr; // the background load
-    // The identity of the log file the loaded log was read from, and of the styles file the current styles were
-    // (again) read from, handed to the next write of that file.
-    std::optional<FileIdentity> logReadAs_;
-    std::optional<FileIdentity> stylesReadAs_;
-
-    // The JSON text of chronologicalLog_, kept in step with it so that saving a long log does not encode
-    // every entry again; empty when it has to be rebuilt from the entries.
-    QByteArray chronologicalLogText_;
-    QMap<QString, ColorizationData> folderStyles_;
-    // Set while a background load of the styles has not been taken in; `folderStyles_` is empty until then.
-    mutable std::unique_ptr<PendingStylesLoad> stylesLoad_;
-
-    // The member text ("path":style) of current styles, as read or encoded once, so that saving many styles
-    // encodes only the changed ones. Sorted as `folderStyles_`, holding only its folders, but while
-    // `stylesUndecoded_`: then the current styles are those of both maps (a folder in both has one style),
-    // and those only here are decoded on the first call of `folderStyles()`.
-    QMap<QString, StyleMemberText> encodedStyles_;
-    bool stylesUndecoded_ = false;
-
     int batchDepth_ = 0;
-    QTimer batchWriteTimer_;
-    // Recorded (and changed) and not handed to a write yet.
-    QList<HistoryLogEntry> unwrittenEntries_;
-    HistoryWriter::StyleChanges styleChanges_;
+    bool batchWriteDue_ = false; // a hand-over is scheduled on the clock
+    Pending unhanded_;
+    quint64 handOvers_ = 0;
+    // The styles' changes handed to the writer and not known to be in the styles taken in, by hand-over.
+    QList<std::pair<quint64, FolderStylesFile::Changes>> handedChanges_;
 
-    // Writes the files, and reads them for background loads, on its thread, in the order handed over; its state
-    // is touched by this thread only after `waitForWrites()`. Last, so it is stopped before any member its
-    // tasks use goes.
-    HistoryWriter writer_;
+    // The styles the last write left, by the hand-over that wrote them; from the writer thread.
+    Mutex writtenMutex_;
+    std::optional<std::pair<quint64, FolderStylesFile::Styles>> writtenStyles_ PIGMO_GUARDED_BY(writtenMutex_);
+    // The writer thread's, touched by this thread only after `waitForWrites()`: what failed writes kept, why
+    // the last one failed, and the lines said about failures while anything is kept.
+    Pending unsaved_;
+    QString writeError_;
+    QSet<QString> failuresSaid_;
+
+    // Last, so that it is stopped before any member its tasks use goes.
+    SerialQueue writer_{"history.writer"};
 };
 
 } // namespace pigmo

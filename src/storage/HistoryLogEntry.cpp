@@ -146,59 +146,5 @@ Result<QByteArray> encode(const HistoryLogEntry& entry)
     return writer.result();
 }
 
-Result<QByteArray> encodeLog(const QList<HistoryLogEntry>& entries)
-{
-    Writer writer;
-    writer.beginArray();
-    for (const HistoryLogEntry& entry : entries)
-        write(writer, entry);
-    writer.endArray();
-    return writer.result();
-}
-
-namespace {
-
-// Reads the log's entries one by one, each into `take` (which fails or not); fails with the first
-// unreadable one.
-template <class Take>
-Result<void> forEachLogEntry(const QByteArray& bytes, Take take)
-{
-    auto json = parse(bytes);
-    if (!json)
-        return Result<void>::failure(json.error());
-    const std::optional<std::vector<Element>> elements = json->array();
-    if (!elements)
-        return Result<void>::failure(
-            QStringLiteral("The data couldn't be read because it isn't in the correct format."));
-    for (const Element& element : *elements) {
-        if (auto taken = take(element); !taken)
-            return taken;
-    }
-    return Result<void>::success();
-}
-
-} // namespace
-
-Result<QList<HistoryLogEntry>> decodeLog(const QByteArray& bytes)
-{
-    QList<HistoryLogEntry> entries;
-    const Result<void> decoded = forEachLogEntry(bytes, [&entries](const Element& element) {
-        HistoryLogEntry entry;
-        auto valid = read(element, &entry);
-        if (valid)
-            entries.append(std::move(entry));
-        return valid;
-    });
-    if (!decoded)
-        return Result<QList<HistoryLogEntry>>::failure(decoded.error());
-    return entries;
-}
-
-Result<void> checkLog(const QByteArray& bytes)
-{
-    return forEachLogEntry(
-        bytes, [](const Element& element) { return read(element, static_cast<HistoryLogEntry*>(nullptr)); });
-}
-
 } // namespace json
 } // namespace pigmo

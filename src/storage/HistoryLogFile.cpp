@@ -1,59 +1,118 @@
 #include "storage/HistoryLogFile.h"
 
-#include "storage/ColorizationHistoryStore.h"
+#include "base/Log.h"
+#include "model/StyleJson.h"
 
-#include <span>
-#include <utility>
+#include <cctype>
 
 namespace pigmo {
+namespace {
 
-bool appendToLogText(QByteArray& array, const HistoryLogEntry& entry)
+// Reads the log's entries one by one, each into `take` (which fails or not); fails with the first
+// unreadable one.
+template <class Take>
+Result<void> forEachEntry(const QByteArray& bytes, Take take)
+{
+    auto json = json::parse(bytes);
+    if (!json)
+        return Result<void>::failure(json.error());
+    const std::optional<std::vector<json::Element>> elements = json->array();
+    if (!elements)
+        return Result<void>::failure(
+            QStringLiteral("The data couldn't be read because it isn't in the correct format."));
+    for (const json::Element& element : *elements) {
+        if (auto taken = take(element); !taken)
+            return taken;
+    }
+    return Result<void>::success();
+}
+
+// Appends an entry to the text of a valid JSON array; false (the text as it was) when the entry cannot be
+// encoded.
+bool appendTo(QByteArray& array, const HistoryLogEntry& entry)
 {
     const auto encoded = json::encode(entry);
-    if (!encoded || !array.endsWith(']'))
+    if (!encoded)
         return false;
-    array.chop(1);
-    if (!array.trimmed().endsWith('['))
+    array.chop(1); // the closing bracket
+    qsizetype last = array.size() - 1;
+    while (last > 0 && std::isspace(static_cast<unsigned char>(array.at(last))))
+        --last;
+    if (array.at(last) != '[')
         array.append(',');
     array.append(*encoded).append(']');
     return true;
 }
 
-std::optional<KnownLog> KnownLog::read(const HistoryFiles& files, qsizetype draftThreshold)
+} // namespace
+
+Result<QByteArray> HistoryLogFile::encode(const QList<HistoryLogEntry>& entries)
 {
-    const QString& name = ColorizationHistoryStore::logFileName;
-    if (!files.exists(name))
-        return std::nullopt;
-    const FileIdentity identity = fileIdentity(files.filePath(name));
-    // Read with room for the batch's entries, which go in place with no copy of the log.
-    const auto bytes = files.read(name, appendRoom);
-    if (!bytes)
-        return std::nullopt;
-    // Checking a long log takes a while: done on the side, waited for by the first append. The check lets
-    // go of its share of the text when done, so that the batch's append changes the text in place instead
-    // of copying it.
-    auto readable = std::async(
-        std::launch::async, [text = *bytes]() mutable { return json::checkLog(std::exchange(text, {})).hasValue(); });
-    KnownLog log{bytes->trimmed(), identity, readable.share(), std::nullopt};
-    // The batch appends its entries before the closing bracket: all that comes before it is written now,
-    // while the batch runs. When the batch appends to another text after all, the draft is dropped unused.
-    if (log.text.size() >= draftThreshold && log.text.endsWith(']')) {
-        const QByteArrayView start = QByteArrayView(log.text).chopped(1);
-        log.draft = files.draft(name, std::span(&start, 1));
+    QByteArray text = "[]";
+    for (const HistoryLogEntry& entry : entries) {
+        if (!appendTo(text, entry))
+            return Result<QByteArray>::failure(json::encode(entry).error());
     }
-    return log;
+    return text;
 }
 
-KnownLog KnownLog::written(QByteArray text, const FileIdentity& identity)
+Result<QList<HistoryLogEntry>> HistoryLogFile::decode(const QByteArray& bytes)
 {
-    std::promise<bool> readable;
-    readable.set_value(true);
-    return KnownLog{std::move(text), identity, readable.get_future().share(), std::nullopt};
+    QList<HistoryLogEntry> entries;
+    const Result<void> decoded = forEachEntry(bytes, [&entries](const json::Element& element) {
+        HistoryLogEntry entry;
+        auto valid = json::read(element, &entry);
+        if (valid)
+            entries.append(std::move(entry));
+        return valid;
+    });
+    if (!decoded)
+        return Result<QList<HistoryLogEntry>>::failure(decoded.error());
+    return entries;
 }
 
-bool KnownLog::isFile(const FileIdentity& current) const
+Result<void> HistoryLogFile::check(const QByteArray& bytes)
 {
-    return identity == current && readable.get();
+    return forEachEntry(bytes, [](const json::Element& element) {
+        return json::read(element, static_cast<HistoryLogEntry*>(nullptr));
+    });
+}
+
+HistoryLogFile::HistoryLogFile(const HistoryFiles& files)
+    : files_(files)
+{
+}
+
+Result<QList<HistoryLogEntry>> HistoryLogFile::read() const
+{
+    if (!files_.exists(name))
+        return QList<HistoryLogEntry>();
+    const Result<QByteArray> bytes = files_.read(name);
+    return bytes ? decode(*bytes) : Result<QList<HistoryLogEntry>>::failure(bytes.error());
+}
+
+Result<void> HistoryLogFile::append(const QList<HistoryLogEntry>& entries) const
+{
+    const QString prefix = QStringLiteral("Error appending to chronological log: ");
+    QByteArray text = "[]";
+    if (files_.exists(name)) {
+        const Result<QByteArray> bytes = files_.read(name);
+        const Result<void> checked = bytes ? check(*bytes) : Result<void>::failure(bytes.error());
+        if (checked) {
+            text = bytes->trimmed();
+        } else {
+            log::warning(prefix + checked.error());
+            if (!files_.setAside(name))
+                return Result<void>::failure(HistoryFiles::keptAsItIs(name));
+        }
+    }
+    if (entries.isEmpty())
+        return Result<void>::success();
+    for (const HistoryLogEntry& entry : entries) {
+        if (!appendTo(text, entry))
+            log::warning(prefix + QStringLiteral("an entry could not be encoded.")); // left out for good
+    }
+    return files_.write(name, text);
 }
 
 } // namespace pigmo

@@ -1,39 +1,40 @@
 #pragma once
 
+#include "base/Result.h"
 #include "storage/HistoryFiles.h"
 #include "storage/HistoryLogEntry.h"
 
 #include <QByteArray>
+#include <QList>
+#include <QString>
 
-#include <future>
-#include <optional>
-
-// The text of the history log ("history_log.json"): one JSON array of entries, oldest first, to which a
-// write appends without decoding what is there.
 namespace pigmo {
 
-// Appends an entry to the text of a valid JSON array; false (the text as it was) when the text is not one
-// or the entry cannot be encoded.
-bool appendToLogText(QByteArray& array, const HistoryLogEntry& entry);
+// The history log, "history_log.json" in the history's directory: every style applied, oldest first, one JSON
+// array of entries (see docs/formats.md). This unit alone reads and writes it. One entry that cannot be read
+// makes the whole log unreadable; an unreadable log is never written over: it is set aside first.
+class HistoryLogFile {
+public:
+    static inline const QString name = QStringLiteral("history_log.json");
 
-// The log file as a writer last read or wrote it; while the file is still that one, appending needs no new
-// read.
-struct KnownLog {
-    QByteArray text;
-    FileIdentity identity{};
-    std::shared_future<bool> readable;        // whether every entry decodes; checked off the reading thread
-    std::optional<HistoryFiles::Draft> draft; // the text but its closing bracket, for the next append
+    static Result<QByteArray> encode(const QList<HistoryLogEntry>& entries);
+    static Result<QList<HistoryLogEntry>> decode(const QByteArray& bytes);
+    // The same decode that keeps no entry: fails exactly when `decode` does, with the same error.
+    static Result<void> check(const QByteArray& bytes);
 
-    // Room kept after the text read, for the entries a batch appends (only touched pages take memory).
-    static constexpr qsizetype appendRoom = 256 * 1024;
-    // The file read with room for appends; its check starts on the side. A text of at least
-    // `draftThreshold` bytes is written ahead but for its closing bracket. Nothing when there is no file or
-    // it cannot be read (its write then says why).
-    static std::optional<KnownLog> read(const HistoryFiles& files, qsizetype draftThreshold);
-    // The text just written as the file `identity`: known to be readable.
-    static KnownLog written(QByteArray text, const FileIdentity& identity);
-    // Whether the file as it is now (`current`) is this one and every entry decodes; waits for the check.
-    bool isFile(const FileIdentity& current) const;
+    // `files` outlives the object.
+    explicit HistoryLogFile(const HistoryFiles& files);
+
+    // The file's entries; none when there is no file.
+    Result<QList<HistoryLogEntry>> read() const;
+    // Appends the entries to the file as it is now, without encoding again those it holds; the caller holds the
+    // directory's lock. A file that cannot be read is set aside first (said, as is every entry left out because
+    // it cannot be encoded) and a new log begun; one that cannot be set aside is left as it is, and the append
+    // fails. With no entries, only that: an unreadable file set aside.
+    Result<void> append(const QList<HistoryLogEntry>& entries) const;
+
+private:
+    const HistoryFiles& files_;
 };
 
 } // namespace pigmo

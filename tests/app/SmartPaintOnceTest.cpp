@@ -153,7 +153,7 @@ QByteArray asLogged(const QString& path)
 
 QByteArray historyLog(const ColorizationHistoryStore& history)
 {
-    QFile file(history.storageDirectory() + QStringLiteral("/") + ColorizationHistoryStore::logFileName);
+    QFile file(history.storageDirectory() + QStringLiteral("/") + HistoryLogFile::name);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 

@@ -42,7 +42,7 @@ protected:
     }
     QByteArray historyLog() const
     {
-        QFile file(services.history.storageDirectory() + "/" + ColorizationHistoryStore::logFileName);
+        QFile file(services.history.storageDirectory() + "/" + HistoryLogFile::name);
         return file.open(QIODevice::ReadOnly) ? file.readAll().replace("\\/", "/") : QByteArray();
     }
 

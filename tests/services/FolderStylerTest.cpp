@@ -73,7 +73,7 @@ protected:
     }
     int logged(const Folder& folder) const
     {
-        QFile file(services.history.storageDirectory() + "/" + ColorizationHistoryStore::logFileName);
+        QFile file(services.history.storageDirectory() + "/" + HistoryLogFile::name);
         return file.open(QIODevice::ReadOnly)
                    ? int(file.readAll().count(QFile::encodeName(folder.path()).replace("/", "\\/")))
                    : 0;

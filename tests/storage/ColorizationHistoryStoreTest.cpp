@@ -5,12 +5,12 @@
 #include "support/FileSystem.h"
 #include "support/FullDisk.h"
 #include "support/LogCapture.h"
+#include "support/ManualClock.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -54,7 +54,7 @@ protected:
     }
     static QList<HistoryLogEntry> logOnDisk()
     {
-        auto entries = json::decodeLog(contents(ColorizationHistoryStore::logFileName));
+        auto entries = HistoryLogFile::decode(contents(HistoryLogFile::name));
         EXPECT_TRUE(entries) << entries.error().toStdString();
         return entries ? *entries : QList<HistoryLogEntry>{};
     }
@@ -74,7 +74,6 @@ protected:
 TEST_F(ColorizationHistoryStoreTest, RecordingBeforeLoadingTouchesOnlyTheFiles)
 {
     ColorizationHistoryStore store;
-    EXPECT_TRUE(store.folderStylesLoaded());
     EXPECT_EQ(store.storageDirectory(), directory());
     store.record("/a/x", styleWithHue(10));
     store.record("/a/x", styleWithHue(20));
@@ -85,10 +84,11 @@ TEST_F(ColorizationHistoryStoreTest, RecordingBeforeLoadingTouchesOnlyTheFiles)
     EXPECT_EQ(entries[0].data, styleWithHue(10));
     EXPECT_EQ(entries[1].data, styleWithHue(20));
     EXPECT_TRUE(QRegularExpression(R"("timestamp":"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ")")
-                    .match(QString::fromUtf8(contents(ColorizationHistoryStore::logFileName)))
+                    .match(QString::fromUtf8(contents(HistoryLogFile::name)))
                     .hasMatch());
     EXPECT_EQ(ColorizationHistoryStore().folderStyles(), (QMap<QString, ColorizationData>{{"/a/x", styleWithHue(20)}}));
-    EXPECT_FALSE(log.contains("Error"));
+    EXPECT_TRUE(store.written());
+    EXPECT_EQ(store.writtenRecordCount(), 2u);
 }
 
 TEST_F(ColorizationHistoryStoreTest, RecordingAfterLoadingKeepsMemoryAndFileInStep)
@@ -116,14 +116,14 @@ TEST_F(ColorizationHistoryStoreTest, LoadingMissingOrEmptyFiles)
     EXPECT_TRUE(store.chronologicalLog().isEmpty());
     EXPECT_TRUE(QDir(directory()).entryList(QDir::Files).isEmpty()) << "nothing written for nothing";
 
-    put(ColorizationHistoryStore::logFileName, "[]");
-    put(ColorizationHistoryStore::stylesFileName, "{}");
+    put(HistoryLogFile::name, "[]");
+    put(FolderStylesFile::name, "{}");
     ColorizationHistoryStore second;
     second.loadChronologicalLog();
     EXPECT_TRUE(second.chronologicalLog().isEmpty());
     EXPECT_TRUE(second.folderStyles().isEmpty());
-    EXPECT_FALSE(log.contains("Error"));
-    EXPECT_TRUE(corruptCopies(ColorizationHistoryStore::logFileName).isEmpty());
+    EXPECT_TRUE(corruptCopies(HistoryLogFile::name).isEmpty());
+    EXPECT_TRUE(corruptCopies(FolderStylesFile::name).isEmpty());
 }
 
 TEST_F(ColorizationHistoryStoreTest, SavingBetweenMembersReadSideBySideKeepsEveryOtherMemberAsItWas)
@@ -132,8 +132,8 @@ TEST_F(ColorizationHistoryStoreTest, SavingBetweenMembersReadSideBySideKeepsEver
     for (const char* folder : {"/a", "/b", "/c", "/d", "/e"})
         file += json::quoted(QString::fromLatin1(folder)) + ':' + *json::encode(styleWithHue(folder[1])) + ',';
     file.back() = '}';
-    put(ColorizationHistoryStore::stylesFileName, file);
-    ColorizationHistoryStore store(ColorizationHistoryStore::StylesLoad::inBackground);
+    put(FolderStylesFile::name, file);
+    ColorizationHistoryStore store;
     store.beginBatch();
     store.record("/bb", styleWithHue(7)); // between two members that lay side by side
     store.record("/d", styleWithHue(8));  // in place of one
@@ -146,7 +146,7 @@ TEST_F(ColorizationHistoryStoreTest, SavingBetweenMembersReadSideBySideKeepsEver
     for (const auto& [folder, hue] : members)
         expected += json::quoted(QString::fromLatin1(folder)) + ':' + *json::encode(styleWithHue(hue)) + ',';
     expected.back() = '}';
-    EXPECT_EQ(contents(ColorizationHistoryStore::stylesFileName), expected);
+    EXPECT_EQ(contents(FolderStylesFile::name), expected);
 }
 
 TEST_F(ColorizationHistoryStoreTest, UnreadableLogIsMovedAsideOnLoadingAndANewOneStarted)
@@ -154,13 +154,13 @@ TEST_F(ColorizationHistoryStoreTest, UnreadableLogIsMovedAsideOnLoadingAndANewOn
     const QByteArray fractional =
         R"([{"folderPath":"\/old","data":{"color":{"hue":1,"saturation":2,"lightness":3},"intensity":1,)"
         R"("iconStyle":{"type":"vibrant"}},"timestamp":"2025-03-01T09:30:00.250Z"}])";
-    put(ColorizationHistoryStore::logFileName, fractional);
+    put(HistoryLogFile::name, fractional);
     ColorizationHistoryStore store;
     store.loadChronologicalLog();
     EXPECT_TRUE(store.chronologicalLogLoaded());
     EXPECT_TRUE(store.chronologicalLog().isEmpty());
     EXPECT_EQ(log.count("Error loading chronological log: "), 1);
-    const QStringList copies = corruptCopies(ColorizationHistoryStore::logFileName);
+    const QStringList copies = corruptCopies(HistoryLogFile::name);
     ASSERT_EQ(copies.size(), 1);
     EXPECT_TRUE(QRegularExpression(R"(^history_log\.json\.corrupt-\d{8}T\d{6}Z$)").match(copies[0]).hasMatch());
     EXPECT_EQ(log.count("Moved unreadable history_log.json aside to " + file(copies[0])), 1);
@@ -173,27 +173,25 @@ TEST_F(ColorizationHistoryStoreTest, UnreadableLogIsMovedAsideOnLoadingAndANewOn
 
 TEST_F(ColorizationHistoryStoreTest, UnreadableLogBeforeLoadingIsPreservedAndTheEntryKept)
 {
-    put(ColorizationHistoryStore::logFileName, "not json");
+    put(HistoryLogFile::name, "not json");
     ColorizationHistoryStore store;
     store.record("/a/x", styleWithHue(10));
     EXPECT_EQ(log.count("Error appending to chronological log: "), 1);
     EXPECT_EQ(log.count("Moved unreadable history_log.json aside to "), 1);
-    EXPECT_EQ(contents(corruptCopies(ColorizationHistoryStore::logFileName).value(0)), "not json");
+    EXPECT_EQ(contents(corruptCopies(HistoryLogFile::name).value(0)), "not json");
     EXPECT_EQ(logOnDisk().size(), 1);
     EXPECT_EQ(ColorizationHistoryStore().folderStyles().value("/a/x"), styleWithHue(10));
 }
 
 TEST_F(ColorizationHistoryStoreTest, UnreadableStylesAreMovedAsideAndTheStoreStartsEmpty)
 {
-    put(ColorizationHistoryStore::stylesFileName, R"({"/a":{"color":{"hue":1}}})");
+    put(FolderStylesFile::name, R"({"/a":{"color":{"hue":1}}})");
     ColorizationHistoryStore store;
     EXPECT_TRUE(store.folderStyles().isEmpty());
-    EXPECT_TRUE(store.folderStylesLoaded());
     EXPECT_EQ(log.count("Error loading folder styles: "), 1);
     EXPECT_EQ(log.count("Moved unreadable folder_styles.json aside to "), 1);
     store.record("/b", styleWithHue(1));
-    EXPECT_EQ(contents(corruptCopies(ColorizationHistoryStore::stylesFileName).value(0)),
-              R"({"/a":{"color":{"hue":1}}})");
+    EXPECT_EQ(contents(corruptCopies(FolderStylesFile::name).value(0)), R"({"/a":{"color":{"hue":1}}})");
     EXPECT_EQ(ColorizationHistoryStore().folderStyles().keys(), QStringList{"/b"});
 }
 
@@ -202,25 +200,25 @@ TEST_F(ColorizationHistoryStoreTest, FilesNestedTooDeepAreMovedAsideByteForByte)
     const QByteArray deep = QByteArray(100000, '[') + QByteArray(100000, ']');
     const QByteArray deepStyles =
         "{\"/a\":" + QByteArray(100000, '{').replace("{", "{\"x\":") + "1" + QByteArray(100000, '}') + "}";
-    put(ColorizationHistoryStore::stylesFileName, deepStyles);
-    put(ColorizationHistoryStore::logFileName, deep);
+    put(FolderStylesFile::name, deepStyles);
+    put(HistoryLogFile::name, deep);
     ColorizationHistoryStore store;
     EXPECT_TRUE(store.folderStyles().isEmpty());
     store.loadChronologicalLog();
     EXPECT_TRUE(store.chronologicalLog().isEmpty());
     EXPECT_EQ(log.count("Error loading folder styles: "), 1);
     EXPECT_EQ(log.count("Error loading chronological log: "), 1);
-    EXPECT_EQ(contents(corruptCopies(ColorizationHistoryStore::stylesFileName).value(0)), deepStyles);
-    EXPECT_EQ(contents(corruptCopies(ColorizationHistoryStore::logFileName).value(0)), deep);
+    EXPECT_EQ(contents(corruptCopies(FolderStylesFile::name).value(0)), deepStyles);
+    EXPECT_EQ(contents(corruptCopies(HistoryLogFile::name).value(0)), deep);
 }
 
 TEST_F(ColorizationHistoryStoreTest, DeepLogBeforeLoadingIsMovedAsideOnAppending)
 {
     const QByteArray deep = QByteArray(100000, '[');
-    put(ColorizationHistoryStore::logFileName, deep);
+    put(HistoryLogFile::name, deep);
     ColorizationHistoryStore store;
     store.record("/a", styleWithHue(1));
-    EXPECT_EQ(contents(corruptCopies(ColorizationHistoryStore::logFileName).value(0)), deep);
+    EXPECT_EQ(contents(corruptCopies(HistoryLogFile::name).value(0)), deep);
     EXPECT_EQ(logOnDisk().size(), 1);
 }
 
@@ -229,15 +227,15 @@ TEST_F(ColorizationHistoryStoreTest, AnEntryBeyondYear9999InUtcMakesTheLogUnread
     const QByteArray beyond =
         R"([{"folderPath":"\/old","data":{"color":{"hue":1,"saturation":2,"lightness":3},"intensity":1,)"
         R"("iconStyle":{"type":"vibrant"}},"timestamp":"9999-12-31T23:30:00-01:00"}])";
-    put(ColorizationHistoryStore::logFileName, beyond);
+    put(HistoryLogFile::name, beyond);
     ColorizationHistoryStore store;
     store.loadChronologicalLog();
     EXPECT_TRUE(store.chronologicalLog().isEmpty());
-    EXPECT_EQ(contents(corruptCopies(ColorizationHistoryStore::logFileName).value(0)), beyond);
+    EXPECT_EQ(contents(corruptCopies(HistoryLogFile::name).value(0)), beyond);
     store.record("/new", styleWithHue(2));
     store.record("/newer", styleWithHue(3));
     EXPECT_EQ(logOnDisk().size(), 2) << "the appends after it keep the new log";
-    EXPECT_EQ(corruptCopies(ColorizationHistoryStore::logFileName).size(), 1);
+    EXPECT_EQ(corruptCopies(HistoryLogFile::name).size(), 1);
 }
 
 TEST_F(ColorizationHistoryStoreTest, NonFiniteStyleIsRefusedWhole)
@@ -284,11 +282,11 @@ TEST_F(ColorizationHistoryStoreTest, AppendWaitsForAnotherProcessWriting)
     if (child == 0) { // another instance: appends slowly while holding the lock
         FileLock lock = FileLock::take(directory() + "/.history.lock", std::chrono::seconds(5));
         ::write(ready[1], "1", 1);
-        auto entries = *json::decodeLog(contents(ColorizationHistoryStore::logFileName));
+        auto entries = *HistoryLogFile::decode(contents(HistoryLogFile::name));
         ::usleep(300 * 1000);
         entries.append(HistoryLogEntry{"/other", styleWithHue(2), historyTimestampNow()});
-        QFile f(file(ColorizationHistoryStore::logFileName));
-        const bool written = f.open(QIODevice::WriteOnly) && f.write(*json::encodeLog(entries)) > 0;
+        QFile f(file(HistoryLogFile::name));
+        const bool written = f.open(QIODevice::WriteOnly) && f.write(*HistoryLogFile::encode(entries)) > 0;
         f.close();
         ::_exit(written && lock.held() ? 0 : 1); // the lock goes with the process
     }
@@ -304,16 +302,23 @@ TEST_F(ColorizationHistoryStoreTest, AppendWaitsForAnotherProcessWriting)
     EXPECT_EQ(paths, (QStringList{"/first", "/other", "/mine"}));
 }
 
-TEST_F(ColorizationHistoryStoreTest, RemovingAStyleIsSavedByTheCaller)
+TEST_F(ColorizationHistoryStoreTest, RemovingAStyleIsWrittenAsARecordIs)
 {
     ColorizationHistoryStore store;
     store.record("/a", styleWithHue(1));
+    store.record("/b", styleWithHue(2));
     QSignalSpy stylesChanged(&store, &ColorizationHistoryStore::folderStylesChanged);
     store.removeFolderStyle("/a");
+    EXPECT_EQ(contents(FolderStylesFile::name), '{' + json::quoted("/b") + ':' + *json::encode(styleWithHue(2)) + '}');
     store.removeFolderStyle("/never");
     EXPECT_EQ(stylesChanged.count(), 1);
-    store.saveFolderStyles();
-    EXPECT_EQ(contents(ColorizationHistoryStore::stylesFileName), "{}");
+    store.beginBatch();
+    store.removeFolderStyle("/b");
+    EXPECT_EQ(store.folderStyles().keys(), QStringList());
+    EXPECT_EQ(ColorizationHistoryStore().folderStyles().keys(), QStringList{"/b"}) << "not before the batch ends";
+    store.endBatch();
+    EXPECT_EQ(contents(FolderStylesFile::name), "{}");
+    EXPECT_EQ(logOnDisk().size(), 2) << "a removal is no entry of the log";
 }
 
 TEST_F(ColorizationHistoryStoreTest, TheLogLoadsOffTheCallingThreadAndIsPublishedOnce)
@@ -336,7 +341,6 @@ TEST_F(ColorizationHistoryStoreTest, TheLogLoadsOffTheCallingThreadAndIsPublishe
     EXPECT_FALSE(store.isLoadingChronologicalLog());
     EXPECT_EQ(store.chronologicalLog(), logOnDisk());
     EXPECT_EQ(store.chronologicalLog().size(), 2);
-    EXPECT_EQ(log.count("Loaded 2 chronological history entries"), 1);
     store.loadChronologicalLogInBackground(); // loaded: nothing more
     EXPECT_FALSE(store.isLoadingChronologicalLog());
     EXPECT_EQ(published.count(), 1);
@@ -364,12 +368,12 @@ TEST_F(ColorizationHistoryStoreTest, AnEntryRecordedWhileTheLogLoadsInTheBackgro
 TEST_F(ColorizationHistoryStoreTest, AnUnreadableLogLoadedInTheBackgroundIsMovedAside)
 {
     QDir(directory()).removeRecursively();
-    put(ColorizationHistoryStore::logFileName, "[{ not json");
+    put(HistoryLogFile::name, "[{ not json");
     ColorizationHistoryStore store;
     store.loadChronologicalLogInBackground();
     EXPECT_TRUE(QTest::qWaitFor([&] { return store.chronologicalLogLoaded(); }, 5000));
     EXPECT_TRUE(store.chronologicalLog().isEmpty());
-    EXPECT_EQ(corruptCopies(ColorizationHistoryStore::logFileName).size(), 1);
+    EXPECT_EQ(corruptCopies(HistoryLogFile::name).size(), 1);
     EXPECT_TRUE(log.contains("Error loading chronological log: "));
 }
 
@@ -383,22 +387,13 @@ QStringList pathsOf(const QList<HistoryLogEntry>& entries)
     return paths;
 }
 
-// Runs the event loop (the batch's write timer) for a while.
-void runEvents(std::chrono::milliseconds duration)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < duration.count())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
 } // namespace
 
 TEST_F(ColorizationHistoryStoreTest, BatchWritesBothFilesOnceWhenItEnds)
 {
     ColorizationHistoryStore earlier;
     earlier.record("/a/first", styleWithHue(1));
-    const QByteArray styledBefore = contents(ColorizationHistoryStore::stylesFileName);
+    const QByteArray styledBefore = contents(FolderStylesFile::name);
 
     ColorizationHistoryStore store;
     store.beginBatch();
@@ -408,7 +403,7 @@ TEST_F(ColorizationHistoryStoreTest, BatchWritesBothFilesOnceWhenItEnds)
     store.endBatch();
     store.record("/a/z", styleWithHue(30));
     EXPECT_EQ(pathsOf(logOnDisk()), QStringList{"/a/first"}) << "nothing written while a batch runs";
-    EXPECT_EQ(contents(ColorizationHistoryStore::stylesFileName), styledBefore);
+    EXPECT_EQ(contents(FolderStylesFile::name), styledBefore);
     EXPECT_EQ(store.folderStyles().value("/a/z"), styleWithHue(30));
 
     store.endBatch();
@@ -417,9 +412,9 @@ TEST_F(ColorizationHistoryStoreTest, BatchWritesBothFilesOnceWhenItEnds)
     QByteArrayList expected;
     for (const auto& [path, hue] : {std::pair{"/a/b", 20}, {"/a/first", 1}, {"/a/z", 30}})
         expected.append(json::quoted(QString::fromLatin1(path)) + ':' + *json::encode(styleWithHue(hue)));
-    EXPECT_EQ(contents(ColorizationHistoryStore::stylesFileName), '{' + expected.join(',') + '}');
+    EXPECT_EQ(contents(FolderStylesFile::name), '{' + expected.join(',') + '}');
     EXPECT_EQ(ColorizationHistoryStore().folderStyles(), store.folderStyles());
-    EXPECT_FALSE(log.contains("Error")) << log.lines().join('\n').toStdString();
+    EXPECT_TRUE(store.written());
 }
 
 TEST_F(ColorizationHistoryStoreTest, BatchEndedInTheBackgroundKeepsTheOrderOfEveryLaterWrite)
@@ -441,7 +436,7 @@ TEST_F(ColorizationHistoryStoreTest, BatchEndedInTheBackgroundKeepsTheOrderOfEve
     store.waitForWrites();
     EXPECT_EQ(logOnDisk(), store.chronologicalLog()) << "a loaded log is written whole";
     EXPECT_EQ(ColorizationHistoryStore().folderStyles().value("/bg/3"), styleWithHue(4));
-    EXPECT_FALSE(log.contains("Error")) << log.lines().join('\n').toStdString();
+    EXPECT_TRUE(store.written());
 }
 
 TEST_F(ColorizationHistoryStoreTest, ABackgroundWriteThatFailsIsLoggedAndLaterWritesStillHappen)
@@ -450,6 +445,7 @@ TEST_F(ColorizationHistoryStoreTest, ABackgroundWriteThatFailsIsLoggedAndLaterWr
     QSignalSpy written(&store, &ColorizationHistoryStore::recordsWritten);
     store.record("/first", styleWithHue(1));
     EXPECT_EQ(store.writtenRecordCount(), 1u);
+    QCoreApplication::sendPostedEvents(&store); // the signal comes from the writer thread
     EXPECT_EQ(written.count(), 1);
     {
         const test::WriteProtection refused(store.storageDirectory());
@@ -460,7 +456,7 @@ TEST_F(ColorizationHistoryStoreTest, ABackgroundWriteThatFailsIsLoggedAndLaterWr
         }
         store.waitForWrites();
     }
-    EXPECT_TRUE(log.contains("Error saving folder styles: ")) << log.lines().join('\n').toStdString();
+    EXPECT_EQ(log.count("Error saving folder styles: "), 1);
     EXPECT_FALSE(store.written());
     EXPECT_EQ(store.recordCount(), 2u);
     EXPECT_EQ(store.writtenRecordCount(), 1u) << "a failed write holds the count back";
@@ -487,12 +483,17 @@ TEST_F(ColorizationHistoryStoreTest, BatchKilledMidwayLosesAtMostTheLastInterval
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) { // styles a long batch and is killed before it ends
-        ColorizationHistoryStore store;
+        test::ManualClock clock;
+        ColorizationHistoryStore store(nullptr, clock);
         store.beginBatch();
         store.record("/batch/one", styleWithHue(1));
+        clock.advance(ColorizationHistoryStore::batchWriteInterval / 2);
         store.record("/batch/two", styleWithHue(2));
-        runEvents(ColorizationHistoryStore::batchWriteInterval + std::chrono::milliseconds(600));
+        clock.advance(ColorizationHistoryStore::batchWriteInterval / 2); // the interval since the first record
+        store.waitForWrites();
         store.record("/batch/three", styleWithHue(3));
+        clock.advance(ColorizationHistoryStore::batchWriteInterval - std::chrono::milliseconds(1));
+        store.waitForWrites();
         ::raise(SIGKILL);
     }
     int status = 0;
@@ -540,13 +541,13 @@ TEST_F(ColorizationHistoryStoreTest, AFullDiskLeavesTheHistoryWholeAndWhatItHeld
         store.endBatch();
     };
     recordBatch(0, 20);
-    const QByteArray oldLog = contents(ColorizationHistoryStore::logFileName);
-    const QByteArray oldStyles = contents(ColorizationHistoryStore::stylesFileName);
+    const QByteArray oldLog = contents(HistoryLogFile::name);
+    const QByteArray oldStyles = contents(FolderStylesFile::name);
     log.clear();
     disk.fill(4096); // less than either file's new text, which stays in one buffer
     recordBatch(20, 20);
-    EXPECT_EQ(contents(ColorizationHistoryStore::logFileName), oldLog);
-    EXPECT_EQ(contents(ColorizationHistoryStore::stylesFileName), oldStyles);
+    EXPECT_EQ(contents(HistoryLogFile::name), oldLog);
+    EXPECT_EQ(contents(FolderStylesFile::name), oldStyles);
     EXPECT_EQ(log.count("Error appending to chronological log: " + disk.reason()), 1);
     EXPECT_EQ(log.count("Error saving folder styles: " + disk.reason()), 1);
     const Result<void> written = store.written();
@@ -646,7 +647,7 @@ TEST_F(ColorizationHistoryStoreTest, TwoProcessesWritingAtOnceKeepEachOthersStyl
 
 TEST_F(ColorizationHistoryStoreTest, BatchMovesAnUnreadableLogAsideOnce)
 {
-    put(ColorizationHistoryStore::logFileName, "[{\"folderPath\":");
+    put(HistoryLogFile::name, "[{\"folderPath\":");
     ColorizationHistoryStore store;
     store.beginBatch();
     store.record("/x", styleWithHue(1));
@@ -654,24 +655,22 @@ TEST_F(ColorizationHistoryStoreTest, BatchMovesAnUnreadableLogAsideOnce)
     store.record("/y", styleWithHue(2));
     store.endBatch();
     EXPECT_EQ(pathsOf(logOnDisk()), (QStringList{"/x", "/y"}));
-    EXPECT_EQ(corruptCopies(ColorizationHistoryStore::logFileName).size(), 1);
+    EXPECT_EQ(corruptCopies(HistoryLogFile::name).size(), 1);
     EXPECT_EQ(log.count("Error appending to chronological log: "), 1);
 }
 
-TEST_F(ColorizationHistoryStoreTest, BatchChecksTheLogWhileItRunsAndStillRefusesABadEntry)
+TEST_F(ColorizationHistoryStoreTest, BatchRefusesALogWithABadEntryAndAppendsToTheNextOne)
 {
-    put(ColorizationHistoryStore::logFileName, R"([{"folderPath":"\/old","timestamp":"2025-03-01T09:30:00Z"}])");
+    put(HistoryLogFile::name, R"([{"folderPath":"\/old","timestamp":"2025-03-01T09:30:00Z"}])");
     ColorizationHistoryStore store;
     store.beginBatch();
-    runEvents(std::chrono::milliseconds(50)); // the batch reads and checks the log meanwhile
     store.record("/new", styleWithHue(1));
     store.endBatch();
     EXPECT_EQ(pathsOf(logOnDisk()), QStringList{"/new"});
-    EXPECT_EQ(corruptCopies(ColorizationHistoryStore::logFileName).size(), 1) << "the entry without data is kept aside";
+    EXPECT_EQ(corruptCopies(HistoryLogFile::name).size(), 1) << "the entry without data is kept aside";
 
     ColorizationHistoryStore().record("/second", styleWithHue(2));
     store.beginBatch();
-    runEvents(std::chrono::milliseconds(50));
     store.record("/third", styleWithHue(3));
     store.endBatch();
     EXPECT_EQ(pathsOf(logOnDisk()), (QStringList{"/new", "/second", "/third"}));
@@ -707,10 +706,10 @@ struct ColorizationHistoryStoreTest::LongHistory {
 ColorizationHistoryStoreTest::LongHistory ColorizationHistoryStoreTest::putLongHistory(int count)
 {
     LongHistory history{longHistory(count), {}, {}};
-    history.log = *json::encodeLog(history.entries);
+    history.log = *HistoryLogFile::encode(history.entries);
     history.styles = stylesText(history.entries);
-    put(ColorizationHistoryStore::logFileName, history.log);
-    put(ColorizationHistoryStore::stylesFileName, history.styles);
+    put(HistoryLogFile::name, history.log);
+    put(FolderStylesFile::name, history.styles);
     return history;
 }
 
@@ -725,16 +724,16 @@ TEST_F(ColorizationHistoryStoreTest, ABatchKeepsALongHistoryByteForByteEvenWhenN
     store.record("/zeta/two", styleWithHue(2));
     store.endBatch();
 
-    const QByteArray newLog = contents(ColorizationHistoryStore::logFileName);
+    const QByteArray newLog = contents(HistoryLogFile::name);
     EXPECT_TRUE(newLog.startsWith(oldLog.chopped(1) + ',')) << "the old entries are copied, not encoded again";
     const QList<HistoryLogEntry> entries = logOnDisk();
     ASSERT_EQ(entries.size(), 10002);
     EXPECT_EQ(pathsOf(entries.mid(10000)), (QStringList{"/zeta/one", "/zeta/two"}));
     EXPECT_EQ(entries[10001].data, styleWithHue(2));
-    EXPECT_EQ(contents(ColorizationHistoryStore::stylesFileName),
-              oldStyles.chopped(1) + ',' + json::quoted("/zeta/one") + ':' + *json::encode(styleWithHue(1)) + ',' +
-                  json::quoted("/zeta/two") + ':' + *json::encode(styleWithHue(2)) + '}');
-    EXPECT_TRUE(corruptCopies(ColorizationHistoryStore::logFileName).isEmpty());
+    EXPECT_EQ(contents(FolderStylesFile::name), oldStyles.chopped(1) + ',' + json::quoted("/zeta/one") + ':' +
+                                                    *json::encode(styleWithHue(1)) + ',' + json::quoted("/zeta/two") +
+                                                    ':' + *json::encode(styleWithHue(2)) + '}');
+    EXPECT_TRUE(corruptCopies(HistoryLogFile::name).isEmpty());
 }
 
 // A batch writes the start of long files while it runs; whatever changed that start meanwhile, the files it
@@ -765,8 +764,8 @@ TEST_F(ColorizationHistoryStoreTest, ABatchOverLongFilesWritesWhatChangedUnderIt
     EXPECT_EQ(store.folderStyles().value("/archive/00500b"), styleWithHue(4));
     EXPECT_EQ(store.folderStyles().value("/zeta/2"), styleWithHue(3));
     EXPECT_EQ(QDir(directory()).entryList(QDir::Files | QDir::Hidden),
-              (QStringList{ColorizationHistoryStore::stylesFileName, ColorizationHistoryStore::logFileName}));
-    EXPECT_EQ(log.count("Error"), 0) << log.lines().join('\n').toStdString();
+              (QStringList{FolderStylesFile::name, HistoryLogFile::name}));
+    EXPECT_TRUE(store.written());
 }
 
 TEST_F(ColorizationHistoryStoreTest, ABatchWhoseEndIsRefusedLeavesLongFilesAsTheyWereAndSavesTheStylesLater)
@@ -782,8 +781,8 @@ TEST_F(ColorizationHistoryStoreTest, ABatchWhoseEndIsRefusedLeavesLongFilesAsThe
             GTEST_SKIP() << "cannot write-protect a directory on this machine";
         store.endBatch();
     }
-    EXPECT_EQ(contents(ColorizationHistoryStore::logFileName), old.log);
-    EXPECT_EQ(contents(ColorizationHistoryStore::stylesFileName), old.styles);
+    EXPECT_EQ(contents(HistoryLogFile::name), old.log);
+    EXPECT_EQ(contents(FolderStylesFile::name), old.styles);
     EXPECT_EQ(log.count("Error appending to chronological log: "), 1);
     EXPECT_EQ(log.count("Error saving folder styles: "), 1);
 
@@ -791,189 +790,117 @@ TEST_F(ColorizationHistoryStoreTest, ABatchWhoseEndIsRefusedLeavesLongFilesAsThe
     EXPECT_EQ(ColorizationHistoryStore().folderStyles(), store.folderStyles());
     EXPECT_EQ(store.folderStyles().size(), 2002);
     EXPECT_EQ(QDir(directory()).entryList(QDir::Files | QDir::Hidden),
-              (QStringList{ColorizationHistoryStore::stylesFileName, ColorizationHistoryStore::logFileName}));
+              (QStringList{FolderStylesFile::name, HistoryLogFile::name}));
 }
 
 TEST_F(ColorizationHistoryStoreTest, ABatchRefusesALongLogWithOneBadEntryEvenWhenNoEventsRun)
 {
-    QByteArray oldLog = *json::encodeLog(longHistory(10000));
+    QByteArray oldLog = *HistoryLogFile::encode(longHistory(10000));
     // Entry 5000 loses its style: valid JSON, but no log entry.
     const qsizetype at = oldLog.indexOf("\"data\":", oldLog.indexOf("\\/archive\\/05000"));
     ASSERT_GT(at, 0);
     oldLog.replace(at, 7, "\"gone\":");
-    put(ColorizationHistoryStore::logFileName, oldLog);
+    put(HistoryLogFile::name, oldLog);
     ColorizationHistoryStore store;
     store.beginBatch();
     store.record("/new", styleWithHue(1));
     store.endBatch();
     EXPECT_EQ(pathsOf(logOnDisk()), QStringList{"/new"});
-    ASSERT_EQ(corruptCopies(ColorizationHistoryStore::logFileName).size(), 1);
-    EXPECT_EQ(contents(corruptCopies(ColorizationHistoryStore::logFileName)[0]), oldLog);
+    ASSERT_EQ(corruptCopies(HistoryLogFile::name).size(), 1);
+    EXPECT_EQ(contents(corruptCopies(HistoryLogFile::name)[0]), oldLog);
     EXPECT_EQ(log.count("Error appending to chronological log: "), 1);
 }
 
 TEST_F(ColorizationHistoryStoreTest, OneAppendKeepsTheLogAsWrittenAndStillRefusesABadEntry)
 {
-    const QByteArray oldLog = " [ " + json::encodeLog(longHistory(3))->mid(1).replace("},{", "} , {") + " \n";
-    put(ColorizationHistoryStore::logFileName, oldLog);
+    const QByteArray oldLog = " [ " + HistoryLogFile::encode(longHistory(3))->mid(1).replace("},{", "} , {") + " \n";
+    put(HistoryLogFile::name, oldLog);
     ColorizationHistoryStore().record("/new", styleWithHue(1));
-    const QByteArray newLog = contents(ColorizationHistoryStore::logFileName);
+    const QByteArray newLog = contents(HistoryLogFile::name);
     EXPECT_TRUE(newLog.startsWith(oldLog.trimmed().chopped(1) + ',')) << "the entries read are not encoded again";
     EXPECT_EQ(pathsOf(logOnDisk()), (QStringList{"/archive/00000", "/archive/00001", "/archive/00002", "/new"}));
 
     const QByteArray bad = newLog.chopped(1) + R"(,{"folderPath":"\/b","timestamp":"2025-03-01T09:30:00Z"}])";
-    put(ColorizationHistoryStore::logFileName, bad);
+    put(HistoryLogFile::name, bad);
     ColorizationHistoryStore().record("/after", styleWithHue(2));
     EXPECT_EQ(pathsOf(logOnDisk()), QStringList{"/after"});
-    EXPECT_EQ(contents(corruptCopies(ColorizationHistoryStore::logFileName).value(0)), bad);
+    EXPECT_EQ(contents(corruptCopies(HistoryLogFile::name).value(0)), bad);
 }
 
 namespace {
 
-using StylesLoad = ColorizationHistoryStore::StylesLoad;
-
-// Styles as another writer spaced them (one member this version does not know), which a save copies as read.
+// A style as another writer spaced it, with a member this version does not know.
 const QByteArray spacedStyle = R"({ "color" : {"hue":1,"saturation":2,"lightness":3}, "intensity" : 1, )"
                                R"("iconStyle":{"type":"inverted"}, "later" : [1, 2] })";
 
 } // namespace
 
-TEST_F(ColorizationHistoryStoreTest, StylesLoadedInTheBackgroundAreTakenInByTheFirstUse)
+// A styles file another writer wrote is read whole; the next write writes every style in this program's form.
+TEST_F(ColorizationHistoryStoreTest, StylesWrittenByAnotherWriterAreKeptInThisProgramsForm)
 {
-    put(ColorizationHistoryStore::stylesFileName, R"({"\/b":)" + spacedStyle + R"(,"\/a":)" + spacedStyle + "}");
-    const ColorizationHistoryStore eager;
-    log.clear();
-    ColorizationHistoryStore store(StylesLoad::inBackground);
-    QSignalSpy stylesChanged(&store, &ColorizationHistoryStore::folderStylesChanged);
-    EXPECT_FALSE(store.folderStylesLoaded());
-    EXPECT_EQ(store.folderStyles(), eager.folderStyles());
-    EXPECT_TRUE(store.folderStylesLoaded());
-    EXPECT_EQ(stylesChanged.count(), 0) << "whoever looks sees them already";
-}
-
-TEST_F(ColorizationHistoryStoreTest, ABatchRecordedBeforeTheBackgroundLoadIsTakenInKeepsEveryStyleAsRead)
-{
-    put(ColorizationHistoryStore::stylesFileName,
+    put(FolderStylesFile::name,
         R"({"\/b" : )" + spacedStyle + R"(, "\/c":)" + spacedStyle + R"(, "\/c":)" + spacedStyle + "}");
-    ColorizationHistoryStore store(StylesLoad::inBackground);
+    ColorizationHistoryStore store;
+    ASSERT_EQ(store.folderStyles().keys(), (QStringList{"/b", "/c"}));
+    const QByteArray inverted = *json::encode(store.folderStyles().value("/b"));
+    EXPECT_EQ(store.folderStyles().value("/b").iconStyle, IconStyle::inverted());
     store.beginBatch();
     store.record("/a", styleWithHue(40));
     store.record("/c", styleWithHue(50));
     store.endBatch();
-    EXPECT_EQ(contents(ColorizationHistoryStore::stylesFileName),
-              "{" + json::quoted("/a") + ':' + *json::encode(styleWithHue(40)) + ',' + json::quoted("/b") + ':' +
-                  spacedStyle + ',' + json::quoted("/c") + ':' + *json::encode(styleWithHue(50)) + '}');
+    EXPECT_EQ(contents(FolderStylesFile::name), "{" + json::quoted("/a") + ':' + *json::encode(styleWithHue(40)) + ',' +
+                                                    json::quoted("/b") + ':' + inverted + ',' + json::quoted("/c") +
+                                                    ':' + *json::encode(styleWithHue(50)) + '}');
     EXPECT_EQ(ColorizationHistoryStore().folderStyles(), store.folderStyles());
-    EXPECT_EQ(store.folderStyles().size(), 3);
 }
 
-TEST_F(ColorizationHistoryStoreTest, AnUnreadableStylesFileMetLateIsMovedAsideBeforeTheFirstWrite)
+TEST_F(ColorizationHistoryStoreTest, AnUnreadableStylesFileThatCannotBeMovedAsideIsNeverOverwritten)
 {
-    const QByteArray invalid = R"({"\/a":{"color":{"hue":1}}})"; // valid JSON, not a style
-    for (const QByteArray& bad : {invalid, QByteArray("garbage")}) {
-        QDir(directory()).removeRecursively();
-        put(ColorizationHistoryStore::stylesFileName, bad);
-        log.clear();
-        ColorizationHistoryStore store(StylesLoad::inBackground);
-        store.waitForWrites(); // the load, on the writer's queue, has ended: still nothing said or moved
-        EXPECT_FALSE(log.contains("folder styles"));
-        EXPECT_TRUE(corruptCopies(ColorizationHistoryStore::stylesFileName).isEmpty());
-        store.beginBatch();
-        store.record("/b", styleWithHue(1));
-        EXPECT_EQ(log.count("Error loading folder styles: "), 1);
-        EXPECT_EQ(log.count("Moved unreadable folder_styles.json aside to "), 1);
-        store.endBatch();
-        EXPECT_EQ(contents(corruptCopies(ColorizationHistoryStore::stylesFileName).value(0)), bad);
-        EXPECT_EQ(ColorizationHistoryStore().folderStyles().keys(), QStringList{"/b"});
-    }
-}
-
-TEST_F(ColorizationHistoryStoreTest, AStylesFileUnreadableWhenLoadedButReplacedSinceIsReadAgain)
-{
-    put(ColorizationHistoryStore::stylesFileName, "garbage");
-    ColorizationHistoryStore store(StylesLoad::inBackground);
-    store.waitForWrites(); // the load runs on the writer's queue: it has read the file
-    put(ColorizationHistoryStore::stylesFileName, R"({"\/other":)" + spacedStyle + "}"); // repaired meanwhile
-    log.clear();
-    EXPECT_EQ(store.folderStyles().keys(), QStringList{"/other"});
-    EXPECT_TRUE(corruptCopies(ColorizationHistoryStore::stylesFileName).isEmpty());
-    EXPECT_FALSE(log.contains("Error loading folder styles"));
-}
-
-TEST_F(ColorizationHistoryStoreTest, AnUnmovableStylesFileMetLateIsNeverOverwritten)
-{
-    put(ColorizationHistoryStore::stylesFileName, "garbage");
+    put(FolderStylesFile::name, "garbage");
     std::optional<ColorizationHistoryStore> store;
     {
         test::WriteProtection protection(directory());
         if (!protection.active())
             GTEST_SKIP() << "cannot write-protect a directory on this machine";
-        store.emplace(StylesLoad::inBackground);
+        store.emplace();
         store->record("/a", styleWithHue(1));
-        EXPECT_EQ(log.count("Error loading folder styles: "), 1);
-        EXPECT_EQ(contents(ColorizationHistoryStore::stylesFileName), "garbage");
-        EXPECT_FALSE(log.contains("Moved unreadable"));
+        EXPECT_FALSE(store->written());
+        EXPECT_EQ(contents(FolderStylesFile::name), "garbage");
+        EXPECT_TRUE(corruptCopies(FolderStylesFile::name).isEmpty());
     }
     store->record("/b", styleWithHue(2));
-    EXPECT_EQ(contents(corruptCopies(ColorizationHistoryStore::stylesFileName).value(0)), "garbage");
+    EXPECT_TRUE(store->written());
+    EXPECT_EQ(contents(corruptCopies(FolderStylesFile::name).value(0)), "garbage");
     EXPECT_EQ(ColorizationHistoryStore().folderStyles().keys(), (QStringList{"/a", "/b"}));
-}
-
-TEST_F(ColorizationHistoryStoreTest, AStoreGoneBeforeItsBackgroundLoadEndedLeavesTheFilesAlone)
-{
-    put(ColorizationHistoryStore::stylesFileName, "garbage");
-    {
-        ColorizationHistoryStore store(StylesLoad::inBackground);
-    }
-    EXPECT_EQ(contents(ColorizationHistoryStore::stylesFileName), "garbage");
-    EXPECT_TRUE(corruptCopies(ColorizationHistoryStore::stylesFileName).isEmpty());
-    EXPECT_FALSE(log.contains("folder styles")) << "never said, as never taken in";
+    EXPECT_EQ(pathsOf(logOnDisk()), (QStringList{"/a", "/b"}));
 }
 
 TEST_F(ColorizationHistoryStoreTest, ABatchEndingWithBothFilesUnreadableMovesEachAsideOnceAndWritesBoth)
 {
-    put(ColorizationHistoryStore::logFileName, "not json");
-    put(ColorizationHistoryStore::stylesFileName, "garbage");
-    ColorizationHistoryStore store(StylesLoad::inBackground);
+    put(HistoryLogFile::name, "not json");
+    put(FolderStylesFile::name, "garbage");
+    std::optional<ColorizationHistoryStore> store;
     {
         test::WriteProtection protection(directory());
         if (!protection.active())
             GTEST_SKIP() << "cannot write-protect a directory on this machine";
-        store.beginBatch();
-        store.record("/a", styleWithHue(1)); // the styles cannot be moved aside yet: kept, never overwritten
-        EXPECT_TRUE(log.contains("Error loading folder styles: "));
-        EXPECT_FALSE(log.contains("Moved unreadable"));
+        store.emplace(); // the styles cannot be moved aside yet: kept, never overwritten
+        store->beginBatch();
+        store->record("/a", styleWithHue(1));
+        EXPECT_TRUE(corruptCopies(FolderStylesFile::name).isEmpty());
     }
-    store.record("/b", styleWithHue(2));
-    store.endBatch(); // the log's write and the styles' write run at once, each moving its file aside
-    EXPECT_EQ(contents(corruptCopies(ColorizationHistoryStore::stylesFileName).value(0)), "garbage");
-    EXPECT_EQ(contents(corruptCopies(ColorizationHistoryStore::logFileName).value(0)), "not json");
-    EXPECT_EQ(corruptCopies(ColorizationHistoryStore::stylesFileName).size(), 1);
-    EXPECT_EQ(corruptCopies(ColorizationHistoryStore::logFileName).size(), 1);
+    store->record("/b", styleWithHue(2));
+    store->endBatch();
+    EXPECT_EQ(contents(corruptCopies(FolderStylesFile::name).value(0)), "garbage");
+    EXPECT_EQ(contents(corruptCopies(HistoryLogFile::name).value(0)), "not json");
+    EXPECT_EQ(corruptCopies(FolderStylesFile::name).size(), 1);
+    EXPECT_EQ(corruptCopies(HistoryLogFile::name).size(), 1);
     EXPECT_EQ(pathsOf(logOnDisk()), (QStringList{"/a", "/b"}));
-    EXPECT_EQ(ColorizationHistoryStore().folderStyles(), store.folderStyles());
-    EXPECT_EQ(store.folderStyles().keys(), (QStringList{"/a", "/b"}));
+    EXPECT_EQ(ColorizationHistoryStore().folderStyles(), store->folderStyles());
+    EXPECT_EQ(store->folderStyles().keys(), (QStringList{"/a", "/b"}));
 }
 
-TEST_F(ColorizationHistoryStoreTest, StylesKeptAsReadByABackgroundLoadAreRemovedSavedAndDecodedOnDemand)
-{
-    put(ColorizationHistoryStore::stylesFileName,
-        R"({"\/a":)" + spacedStyle + R"(,"\/b":)" + spacedStyle + R"(,"\/c":)" + spacedStyle + "}");
-    ColorizationHistoryStore store(StylesLoad::inBackground);
-    QSignalSpy stylesChanged(&store, &ColorizationHistoryStore::folderStylesChanged);
-    store.removeFolderStyle("/b");
-    EXPECT_EQ(stylesChanged.count(), 1);
-    store.removeFolderStyle("/b");
-    EXPECT_EQ(stylesChanged.count(), 1) << "gone already";
-    store.saveFolderStyles();
-    EXPECT_EQ(contents(ColorizationHistoryStore::stylesFileName),
-              R"({"\/a":)" + spacedStyle + R"(,"\/c":)" + spacedStyle + "}");
-    EXPECT_EQ(store.folderStyles().keys(), (QStringList{"/a", "/c"}));
-    EXPECT_EQ(store.folderStyles(), ColorizationHistoryStore().folderStyles());
-    EXPECT_EQ(store.folderStyles().value("/a").iconStyle, IconStyle::inverted());
-}
-
-TEST_F(ColorizationHistoryStoreTest, AStyleThatDoesNotDecodeRefusesABackgroundLoadWithTheDecodesError)
+TEST_F(ColorizationHistoryStoreTest, AStyleThatDoesNotDecodeMakesTheStylesFileUnreadableWithTheDecodesError)
 {
     const QByteArray valid = *json::encode(styleWithHue(3));
     const QByteArray color = R"({"hue":1,"saturation":2,"lightness":3})";
@@ -992,13 +919,13 @@ TEST_F(ColorizationHistoryStoreTest, AStyleThatDoesNotDecodeRefusesABackgroundLo
     for (const QByteArray& style : invalid) {
         QDir(directory()).removeRecursively();
         const QByteArray file = R"({"\/a":)" + valid + R"(,"\/b":)" + style + "}";
-        put(ColorizationHistoryStore::stylesFileName, file);
+        put(FolderStylesFile::name, file);
         const QString error = json::decode(style).error();
         ASSERT_FALSE(error.isEmpty()) << style.constData();
         log.clear();
-        ColorizationHistoryStore store(StylesLoad::inBackground);
+        ColorizationHistoryStore store;
         EXPECT_TRUE(store.folderStyles().isEmpty());
         EXPECT_EQ(log.count("Error loading folder styles: " + error), 1) << style.constData();
-        EXPECT_EQ(contents(corruptCopies(ColorizationHistoryStore::stylesFileName).value(0)), file);
+        EXPECT_EQ(contents(corruptCopies(FolderStylesFile::name).value(0)), file);
     }
 }

@@ -9,17 +9,10 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QThreadPool>
 
 using namespace pigmo;
 
 namespace {
-
-// Open descriptors of this process.
-qsizetype openDescriptors()
-{
-    return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot).size();
-}
 
 class HistoryFilesTest : public ::testing::Test {
 protected:
@@ -28,86 +21,79 @@ protected:
         QFile file(files.filePath(name));
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
     }
-    void put(const QString& name, qsizetype size) const { EXPECT_TRUE(files.write(name, QByteArray(size, 'o'))); }
-    static void waitForReleases() { QThreadPool::globalInstance()->waitForDone(); }
+    QStringList entries() const { return QDir(home.path()).entryList(QDir::Files | QDir::Hidden); }
 
     QTemporaryDir home;
     HistoryFiles files{home.path()};
 };
 
-TEST_F(HistoryFilesTest, AWriteReplacesTheFileWholeAndLetsTheOldOneGo)
+TEST_F(HistoryFilesTest, AWriteReplacesTheFileWholeAndAReadLeavesTheParserItsPadding)
 {
-    put("log.json", 3 << 20);
-    waitForReleases();
-    const qsizetype before = openDescriptors();
-
-    const QByteArray pieces[] = {"[1,", "2]"};
-    const QByteArrayView views[] = {pieces[0], pieces[1]};
-    ASSERT_TRUE(files.write("log.json", views));
+    ASSERT_TRUE(files.write("log.json", QByteArray(1 << 20, 'o')));
+    ASSERT_TRUE(files.write("log.json", QByteArray("[1,2]")));
     EXPECT_EQ(contents("log.json"), "[1,2]");
-    EXPECT_EQ(QDir(home.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"log.json"});
-    waitForReleases();
-    EXPECT_EQ(openDescriptors(), before); // the replaced file is closed, its space freed
+    EXPECT_EQ(entries(), QStringList{"log.json"});
 
-    ASSERT_TRUE(files.write("new.json", QByteArray("{}"))); // nothing to replace
-    waitForReleases();
-    EXPECT_EQ(openDescriptors(), before);
-}
-
-TEST_F(HistoryFilesTest, ADraftIsCompletedWithTheRestOrLeavesNothingWhenDropped)
-{
-    put("styles.json", 100);
-    const QByteArray text = "{\"a\":1,\"b\":2}";
-    const QByteArrayView start = QByteArrayView(text).first(7);
-    {
-        auto dropped = files.draft("styles.json", std::span(&start, 1));
-        ASSERT_TRUE(dropped);
-    }
-    EXPECT_EQ(QDir(home.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"styles.json"});
-
-    auto draft = files.draft("styles.json", std::span(&start, 1));
-    ASSERT_TRUE(draft);
-    EXPECT_EQ(draft->size(), 7);
-    EXPECT_EQ(contents("styles.json"), QByteArray(100, 'o')); // nothing replaced yet
-    const QByteArrayView whole(text);
-    ASSERT_TRUE(files.write("styles.json", std::span(&whole, 1), std::move(draft)));
-    EXPECT_EQ(contents("styles.json"), text);
-}
-
-TEST_F(HistoryFilesTest, AReadLeavesTheRoomAskedForBehindTheText)
-{
-    put("log.json", 1 << 20);
-    for (const qsizetype room : {qsizetype(0), qsizetype(64 << 10)}) {
-        auto read = files.read("log.json", room);
-        ASSERT_TRUE(read);
-        QByteArray bytes = std::move(read).value();
-        EXPECT_EQ(bytes, QByteArray(1 << 20, 'o'));
-        EXPECT_TRUE(json::hasParsePadding(bytes)) << "the parser reads it in place";
-        EXPECT_GE(bytes.capacity() - bytes.size(), room) << "the room is there to append without a copy";
-    }
+    const auto read = files.read("log.json");
+    ASSERT_TRUE(read);
+    EXPECT_EQ(*read, "[1,2]");
+    EXPECT_TRUE(json::hasParsePadding(*read)) << "the parser reads it in place";
     EXPECT_FALSE(files.read("missing.json"));
 }
 
-TEST_F(HistoryFilesTest, ARefusedWriteKeepsTheFileAndNoDescriptor)
+// An unreadable file goes aside under a name of its own, never over an earlier one, byte for byte.
+TEST_F(HistoryFilesTest, AnUnreadableFileIsSetAsideWithoutReplacingAnotherOne)
 {
-    put("log.json", 1 << 20);
-    const QByteArrayView start("[1");
-    auto draft = files.draft("log.json", std::span(&start, 1));
-    ASSERT_TRUE(draft);
-    waitForReleases();
-    const qsizetype before = openDescriptors();
-    {
-        const test::WriteProtection refused(home.path());
-        if (!refused.active())
-            GTEST_SKIP() << "cannot write-protect a directory on this machine";
-        const QByteArrayView whole("[1,2]");
-        const Result<void> written = files.write("log.json", std::span(&whole, 1), std::move(draft));
-        ASSERT_FALSE(written);
-        EXPECT_FALSE(written.error().isEmpty());
-    }
-    EXPECT_EQ(contents("log.json"), QByteArray(1 << 20, 'o'));
-    waitForReleases();
-    EXPECT_EQ(openDescriptors(), before - 1); // the draft's temporary file is gone too
+    ASSERT_TRUE(files.write("log.json", QByteArray("first")));
+    ASSERT_TRUE(files.setAside("log.json"));
+    ASSERT_TRUE(files.write("log.json", QByteArray("second")));
+    ASSERT_TRUE(files.setAside("log.json"));
+    EXPECT_TRUE(files.setAside("log.json")) << "nothing left to set aside";
+    const QStringList aside = QDir(home.path()).entryList({"log.json.corrupt-*"}, QDir::Files);
+    ASSERT_EQ(aside.size(), 2);
+    QStringList texts;
+    for (const QString& name : aside)
+        texts.append(QString::fromLatin1(contents(name)));
+    texts.sort();
+    EXPECT_EQ(texts, (QStringList{"first", "second"}));
+    EXPECT_FALSE(files.exists("log.json"));
+}
+
+// A file that cannot be read is read again under the lock and set aside when it still cannot be; the caller
+// starts without it. One mended meanwhile is read and kept.
+TEST_F(HistoryFilesTest, ReadingAnUnreadableFileSetsItAsideUnlessItWasMended)
+{
+    ASSERT_TRUE(files.write("styles.json", QByteArray("garbage")));
+    int reads = 0;
+    const auto parse = [&] {
+        ++reads;
+        const auto bytes = files.read("styles.json");
+        return bytes && *bytes == "{}" ? Result<int>(7) : Result<int>::failure(QStringLiteral("unreadable"));
+    };
+    EXPECT_EQ(files.readOrSetAside<int>("styles.json", QStringLiteral("Error: "), parse), 0);
+    EXPECT_EQ(reads, 2);
+    EXPECT_FALSE(files.exists("styles.json"));
+
+    ASSERT_TRUE(files.write("styles.json", QByteArray("garbage")));
+    reads = 0;
+    const auto mendedMeanwhile = [&] {
+        if (++reads == 1)
+            return Result<int>::failure(QStringLiteral("unreadable"));
+        return Result<int>(7);
+    };
+    EXPECT_EQ(files.readOrSetAside<int>("styles.json", QStringLiteral("Error: "), mendedMeanwhile), 7);
+    EXPECT_TRUE(files.exists("styles.json"));
+}
+
+TEST_F(HistoryFilesTest, AFileThatCannotBeSetAsideStaysAndIsSaidSo)
+{
+    ASSERT_TRUE(files.write("log.json", QByteArray("garbage")));
+    const test::WriteProtection refused(home.path());
+    if (!refused.active())
+        GTEST_SKIP() << "cannot write-protect a directory on this machine";
+    EXPECT_FALSE(files.setAside("log.json"));
+    EXPECT_EQ(contents("log.json"), "garbage");
+    EXPECT_FALSE(files.lock()) << "the lock file cannot be made either";
 }
 
 // A write cut short for want of room (the text fits the file's buffer, so that only its final write

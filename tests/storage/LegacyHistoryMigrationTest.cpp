@@ -61,12 +61,12 @@ TEST_F(LegacyHistoryMigrationTest, MigratesTheLegacyPreferenceOnceAndRemovesItsI
         << "the later record of one folder wins";
 
     const QStringList before = QDir(store->storageDirectory()).entryList(QDir::Files | QDir::Hidden);
-    QFile::remove(file(ColorizationHistoryStore::logFileName));
+    QFile::remove(file(HistoryLogFile::name));
     Preferences::setValue(prefs::legacyHistoryIDs, QByteArray("[]"));
     migrateLegacyHistoryIfNeeded(*store);
     EXPECT_TRUE(Preferences::contains(prefs::legacyHistoryIDs));
-    EXPECT_FALSE(QFileInfo::exists(file(ColorizationHistoryStore::logFileName))) << "and writes nothing";
-    EXPECT_TRUE(before.contains(ColorizationHistoryStore::logFileName));
+    EXPECT_FALSE(QFileInfo::exists(file(HistoryLogFile::name))) << "and writes nothing";
+    EXPECT_TRUE(before.contains(HistoryLogFile::name));
 }
 
 TEST_F(LegacyHistoryMigrationTest, NothingToMigrateOnlySetsTheFlag)
@@ -118,7 +118,7 @@ TEST_F(LegacyHistoryMigrationTest, AMigratedFolderAlreadyInTheStylesFileTakesThe
         earlier.record("/home/ana/Projects",
                        ColorizationData{HSL{10, 20, 30}, 0.5, std::nullopt, 170, IconStyle::inverted()});
     }
-    store = std::make_unique<ColorizationHistoryStore>(ColorizationHistoryStore::StylesLoad::inBackground);
+    store = std::make_unique<ColorizationHistoryStore>();
     migrateLegacyHistoryIfNeeded(*store);
     ColorizationHistoryStore reloaded;
     EXPECT_EQ(reloaded.folderStyles().size(), 2);

@@ -348,7 +348,7 @@ TEST_F(MainViewTest, AFolderThatRefusesItsIconIsNamedUnderAFailureBadge)
 TEST_F(MainViewTest, AHistoryThatCannotBeWrittenAfterAnApplyIsSaidInAnAlert)
 {
     const Folder a = makeFolder(QStringLiteral("unrecorded/a"));
-    const QString log = services.history.storageDirectory() + u'/' + ColorizationHistoryStore::logFileName;
+    const QString log = services.history.storageDirectory() + u'/' + HistoryLogFile::name;
     test::FullDisk disk(services.history.storageDirectory());
     services.history.beginBatch();
     for (int n = 0; n < 4000; ++n)

@@ -200,7 +200,7 @@ TEST_F(ColorTabFixture, AnUnreadableHistoryLeavesOnlyTheSlidersAndPresets)
 {
     {
         ColorizationHistoryStore writer;
-        QFile log(writer.storageDirectory() + u'/' + ColorizationHistoryStore::logFileName);
+        QFile log(writer.storageDirectory() + u'/' + HistoryLogFile::name);
         ASSERT_TRUE(log.open(QIODevice::WriteOnly));
         log.write("{ not a log");
     }

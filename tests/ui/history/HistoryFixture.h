@@ -30,9 +30,9 @@ inline void writeLog(const ColorizationHistoryStore& store, int count, const QSt
         entries.append(
             {parent + QStringLiteral("/Folder %1").arg(index), styleWithHue(index % 360), start.addSecs(60 * index)});
     }
-    QFile file(QDir(store.storageDirectory()).filePath(ColorizationHistoryStore::logFileName));
+    QFile file(QDir(store.storageDirectory()).filePath(HistoryLogFile::name));
     if (file.open(QIODevice::WriteOnly))
-        file.write(json::encodeLog(entries).value());
+        file.write(HistoryLogFile::encode(entries).value());
 }
 
 } // namespace pigmo::test

@@ -52,7 +52,7 @@ protected:
 
 TEST_F(HistoryViewTest, TheLogIsReadOffTheGuiThreadWhileTheLoadingStateShows)
 {
-    const QString log = QDir(store.storageDirectory()).filePath(ColorizationHistoryStore::logFileName);
+    const QString log = QDir(store.storageDirectory()).filePath(HistoryLogFile::name);
     test::writeLog(store, 50, QDir::homePath() + QStringLiteral("/Documents"));
     ColorizationHistoryStore fresh;
     ASSERT_TRUE(QFile::exists(log));

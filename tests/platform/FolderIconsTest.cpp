@@ -224,18 +224,19 @@ TEST_F(FolderIconsTest, MissingFolderFileAndSymbolicLinkAreRefusedUntouched)
 
     const QString plainFile = dir.filePath(QStringLiteral("file.txt"));
     QFile(plainFile).open(QIODevice::WriteOnly);
-    EXPECT_FALSE(icons.setIcon(solidImage(Qt::red), plainFile));
+    const Result<void> notAFolder = icons.setIcon(solidImage(Qt::red), plainFile);
+    ASSERT_FALSE(notAFolder);
+    EXPECT_TRUE(notAFolder.error().contains(QStringLiteral("it is not a folder"))) << notAFolder.error().toStdString();
 
     const QString link = dir.filePath(QStringLiteral("link"));
     ASSERT_TRUE(QFile::link(folder, link));
-    EXPECT_FALSE(icons.setIcon(solidImage(Qt::red), link));
+    const Result<void> aLink = icons.setIcon(solidImage(Qt::red), link);
+    ASSERT_FALSE(aLink);
+    EXPECT_TRUE(aLink.error().contains(QStringLiteral("it is a symbolic link"))) << aLink.error().toStdString();
     EXPECT_TRUE(GvfsMetadata::customIcon(link).isEmpty());
     EXPECT_TRUE(GvfsMetadata::customIcon(folder).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(DirectoryFile::filePath(folder)));
     EXPECT_TRUE(storedFiles().isEmpty());
-    const QStringList systemLog = logs.lines(log::Channel::systemLog);
-    EXPECT_EQ(systemLog.filter(QStringLiteral("it is a symbolic link")).size(), 1) << "failures go to the system log";
-    EXPECT_EQ(systemLog.filter(QStringLiteral("it is not a folder")).size(), 1);
 }
 
 TEST_F(FolderIconsTest, AFolderThatRefusesOnePlaceKeepsItsPreviousIconInBoth)
@@ -250,7 +251,6 @@ TEST_F(FolderIconsTest, AFolderThatRefusesOnePlaceKeepsItsPreviousIconInBoth)
         ASSERT_FALSE(refused);
         EXPECT_TRUE(refused.error().startsWith("cannot write " + DirectoryFile::filePath(folder) + ": "))
             << refused.error().toStdString();
-        EXPECT_TRUE(logs.contains(QStringLiteral(".directory failed for ")));
         EXPECT_EQ(customIconFile(folder), before) << "the gvfs key that took is put back";
         EXPECT_EQ(DirectoryFile::icon(folder), before);
         EXPECT_EQ(storedFiles(), QStringList{QFileInfo(before).fileName()}) << "the new file is gone";

@@ -240,9 +240,8 @@ void FolderWatcherService::stop()
     if (wasAtLimit)
         Q_EMIT isAtWatchLimitChanged(false);
     recentlyColorized_.clear();
-    for (QTimer* timer : std::as_const(pendingRename_))
-        delete timer;
     pendingRename_.clear();
+    liveTimeouts_.clear();
     renameSources_.clear();
     Q_EMIT isRunningChanged(false);
     say(QStringLiteral("Stopped"));
@@ -277,10 +276,11 @@ void FolderWatcherService::handleRename(const DirectoryEvent& event)
     }
     // Only the pending folder itself is paired with its new name, never another folder of the same parent.
     const QString oldPath = event.cookie != 0 ? renameSources_.take(event.cookie) : QString();
-    QTimer* timeout = pendingRename_.take(oldPath);
-    if (!timeout)
+    const auto pending = pendingRename_.constFind(oldPath);
+    if (oldPath.isEmpty() || pending == pendingRename_.cend())
         return;
-    delete timeout;
+    liveTimeouts_.remove(*pending);
+    pendingRename_.erase(pending);
     if (recentlyColorized_.contains(event.path))
         return;
     say(QStringLiteral("Folder renamed to: ") + lastComponent(event.path));
@@ -296,21 +296,19 @@ void FolderWatcherService::handleCreation(const DirectoryEvent& event)
     if (recentlyColorized_.contains(path) || name.startsWith(u'.') || isSkipped(path) || !isUntitledName(name))
         return;
     say(QStringLiteral("Detected new folder being named: ") + path);
-    auto* timer = new QTimer(this);
-    timer->setSingleShot(true);
-    timer->setTimerType(Qt::CoarseTimer);
-    connect(timer, &QTimer::timeout, this, [this, path] { renameTimedOut(path); });
-    // A second creation under the same path replaces the entry; the earlier timer still runs out.
-    pendingRename_.insert(path, timer);
-    timer->start(renameTimeout_);
+    // A second creation under the same path replaces the entry; the earlier time-out still runs out.
+    const quint64 ticket = ++lastTicket_;
+    pendingRename_.insert(path, ticket);
+    liveTimeouts_.insert(ticket);
+    dependencies_.clock->singleShot(renameTimeout_, this, [this, path, ticket] { renameTimedOut(path, ticket); });
 }
 
-void FolderWatcherService::renameTimedOut(const QString& path)
+void FolderWatcherService::renameTimedOut(const QString& path, quint64 ticket)
 {
-    if (QTimer* timer = pendingRename_.value(path); timer == sender())
+    if (!liveTimeouts_.remove(ticket))
+        return;
+    if (pendingRename_.value(path) == ticket)
         pendingRename_.remove(path);
-    if (auto* timer = qobject_cast<QTimer*>(sender()))
-        timer->deleteLater();
     if (!exists(path) || recentlyColorized_.contains(path))
         return;
     say(QStringLiteral("Rename timeout, colorizing with default name: ") + path);
@@ -320,7 +318,7 @@ void FolderWatcherService::renameTimedOut(const QString& path)
 void FolderWatcherService::colorizeNewFolder(const QString& path)
 {
     recentlyColorized_.insert(path);
-    QTimer::singleShot(debounceInterval, this, [this, path] { recentlyColorized_.remove(path); });
+    dependencies_.clock->singleShot(debounceInterval, this, [this, path] { recentlyColorized_.remove(path); });
 
     if (!dependencies_.styling)
         return;

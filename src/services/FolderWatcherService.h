@@ -1,12 +1,13 @@
 #pragma once
 
+#include "base/Clock.h"
+
 #include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSet>
 #include <QString>
 #include <QStringList>
-#include <QTimer>
 
 #include <chrono>
 #include <functional>
@@ -45,6 +46,8 @@ public:
         QStringList skippedPrefixes = defaultSkippedPrefixes();
         // At most this many directories are watched at once; none: the event source's default.
         std::optional<int> watchLimit = std::nullopt;
+        // What the rename time-out and the debounce go by (not owned).
+        Clock* clock = &Clock::system();
     };
 
     // The kernel's, the system's and the scratch locations: /proc, /sys, /dev, /run, /tmp and /var.
@@ -103,7 +106,7 @@ private:
     bool isSkipped(const QString& path) const;
     void handleRename(const DirectoryEvent& event);
     void handleCreation(const DirectoryEvent& event);
-    void renameTimedOut(const QString& path);
+    void renameTimedOut(const QString& path, quint64 ticket);
 
     Dependencies dependencies_;
     bool isEnabled_ = false;
@@ -111,7 +114,11 @@ private:
     QStringList skippedPrefixes_;
     std::unique_ptr<DirectoryEventSource> source_;
     QSet<QString> recentlyColorized_;
-    QHash<QString, QTimer*> pendingRename_;
+    // The untitled folders waiting for their rename, each with the ticket of its time-out; a time-out whose
+    // ticket is no longer live (its folder was renamed, or the service stopped) does nothing.
+    QHash<QString, quint64> pendingRename_;
+    QSet<quint64> liveTimeouts_;
+    quint64 lastTicket_ = 0;
     QHash<quint32, QString> renameSources_; // old paths of directories renamed while something was pending
     std::chrono::milliseconds renameTimeout_{30000};
     static constexpr std::chrono::milliseconds debounceInterval{2000};

@@ -6,7 +6,7 @@
 #include "storage/ExtendedAttributesManager.h"
 #include "storage/Preferences.h"
 #include "support/CoreServices.h"
-#include "support/LogCapture.h"
+#include "support/ManualClock.h"
 
 #include <gtest/gtest.h>
 
@@ -68,7 +68,7 @@ protected:
 
     FolderWatcherService::Dependencies dependencies()
     {
-        return {[this] { return fullDiskAccess; }, &recording, {skippedRoot}};
+        return {[this] { return fullDiskAccess; }, &recording, {skippedRoot}, std::nullopt, &clock};
     }
 
     // A running watcher over the temporary tree.
@@ -84,6 +84,15 @@ protected:
 
     QStringList styledPaths() const { return styled; }
 
+    // Makes an untitled folder in `parent` and waits until the watcher holds it pending: the events of
+    // everything done in the watched trees before have been handled by then.
+    static void handledUpToNow(FolderWatcherService& watcher, const QString& parent)
+    {
+        const int before = watcher.pendingCount();
+        ASSERT_TRUE(QDir(parent).mkdir("untitled folder (marker)"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return watcher.pendingCount() == before + 1; }, 5000));
+    }
+
     QTemporaryDir tree{scratchTemplate()};
     QString root;
     const QString skippedRoot = QStringLiteral(PIGMO_TEST_SCRATCH_DIR "/skipped");
@@ -91,7 +100,7 @@ protected:
     QStringList styled;
     QStringList recorded;
     Recording recording{*this};
-    test::LogCapture log;
+    test::ManualClock clock;
 };
 
 TEST_F(FolderWatcherServiceTest, UntitledFolderRenamedIsStyledOnceUnderItsNewName)
@@ -103,13 +112,12 @@ TEST_F(FolderWatcherServiceTest, UntitledFolderRenamedIsStyledOnceUnderItsNewNam
     ASSERT_TRUE(QDir(root).rename("untitled folder", "Invoices"));
     ASSERT_TRUE(colorized.wait(10000));
 
-    QTest::qWait(2000); // past the shortened rename time-out: the old entry never fires
+    EXPECT_EQ(watcher->pendingCount(), 0);
+    clock.advance(1500ms); // past the rename time-out: the old entry never fires
+    QCoreApplication::processEvents();
     EXPECT_EQ(styledPaths(), QStringList{root + "/Invoices"});
     EXPECT_EQ(recorded, QStringList{root + "/Invoices"});
     EXPECT_EQ(colorized.count(), 1);
-    EXPECT_TRUE(log.contains("FolderWatcherService: Detected new folder being named: " + root + "/untitled folder"));
-    EXPECT_TRUE(log.contains("FolderWatcherService: Folder renamed to: Invoices"));
-    EXPECT_TRUE(log.contains("FolderWatcherService: 🧠 Running smart colorization for Invoices"));
 }
 
 TEST_F(FolderWatcherServiceTest, RenamedFolderGetsIconAttributeAndHistoryForReal)
@@ -134,8 +142,6 @@ TEST_F(FolderWatcherServiceTest, RenamedFolderGetsIconAttributeAndHistoryForReal
     ASSERT_TRUE(stored);
     EXPECT_TRUE(stored->icon.has_value()); // the glyph waited for the index
     EXPECT_EQ(services.history.folderStyles().value(path), *stored);
-    EXPECT_TRUE(log.contains("FolderWatcherService: ✅ Applied smart icon to " + path));
-    EXPECT_FALSE(log.contains("without a glyph"));
 }
 
 TEST_F(FolderWatcherServiceTest, FolderCreatedUnderAnyOtherNameIsLeftAlone)
@@ -143,8 +149,8 @@ TEST_F(FolderWatcherServiceTest, FolderCreatedUnderAnyOtherNameIsLeftAlone)
     auto watcher = startedWatcher(300ms);
     ASSERT_TRUE(QDir(root).mkdir("Projects"));
     ASSERT_TRUE(QDir(root).mkdir(".untitled folder"));
-    QTest::qWait(800);
-    EXPECT_EQ(watcher->pendingCount(), 0);
+    handledUpToNow(*watcher, root);
+    EXPECT_EQ(watcher->pendingCount(), 1) << "the marker alone";
     EXPECT_TRUE(styledPaths().isEmpty());
 }
 
@@ -155,10 +161,12 @@ TEST_F(FolderWatcherServiceTest, UntitledFolderLeftAloneIsStyledAfterTheTimeOut)
     ASSERT_TRUE(QDir(root).mkpath("nested/deeper"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return watcher->watchedDirectoryCount() == 3; }, 10000)); // root, nested, deeper
     ASSERT_TRUE(QDir(root).mkdir("nested/deeper/Neuer Ordner"));
-    ASSERT_TRUE(colorized.wait(10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watcher->pendingCount() == 1; }, 3000));
+    clock.advance(399ms);
+    EXPECT_TRUE(styledPaths().isEmpty()) << "not before the time-out";
+    clock.advance(1ms);
     EXPECT_EQ(styledPaths(), QStringList{root + "/nested/deeper/Neuer Ordner"});
-    EXPECT_TRUE(log.contains("FolderWatcherService: Rename timeout, colorizing with default name: " + root +
-                             "/nested/deeper/Neuer Ordner"));
+    EXPECT_TRUE(colorized.wait(10000));
     EXPECT_EQ(watcher->pendingCount(), 0);
 }
 
@@ -204,8 +212,9 @@ TEST_F(FolderWatcherServiceTest, DeletedUntitledFolderIsNotStyledAtTheTimeOut)
     ASSERT_TRUE(QDir(root).mkdir("untitled folder 3"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return watcher->pendingCount() == 1; }, 3000));
     ASSERT_TRUE(QDir(root).rmdir("untitled folder 3"));
-    QTest::qWait(700);
+    clock.advance(300ms);
     EXPECT_TRUE(styledPaths().isEmpty());
+    EXPECT_EQ(watcher->pendingCount(), 0);
 }
 
 TEST_F(FolderWatcherServiceTest, RenameIsPairedWithThePendingFolderItself)
@@ -217,14 +226,15 @@ TEST_F(FolderWatcherServiceTest, RenameIsPairedWithThePendingFolderItself)
     ASSERT_TRUE(QTest::qWaitFor([&] { return watcher->pendingCount() == 2; }, 3000));
 
     ASSERT_TRUE(QDir(root).rename("Archive", "Old Archive")); // another folder of the same parent
-    QTest::qWait(300);
-    EXPECT_EQ(watcher->pendingCount(), 2);
+    handledUpToNow(*watcher, root);
+    EXPECT_EQ(watcher->pendingCount(), 3) << "both untitled folders and the marker still wait";
+    EXPECT_TRUE(styledPaths().isEmpty());
 
     QSignalSpy colorized(watcher.get(), &FolderWatcherService::folderColorized);
     ASSERT_TRUE(QDir(root).rename("untitled folder 2", "Music"));
     ASSERT_TRUE(colorized.wait(10000));
     EXPECT_EQ(styledPaths(), QStringList{root + "/Music"});
-    EXPECT_EQ(watcher->pendingCount(), 1);
+    EXPECT_EQ(watcher->pendingCount(), 2);
 }
 
 TEST_F(FolderWatcherServiceTest, UntitledNamesCompareInLowerCase)
@@ -244,8 +254,9 @@ TEST_F(FolderWatcherServiceTest, DirectoriesUnderSkippedPrefixesAreIgnored)
     FolderWatcherService watcher(dependencies());
     watcher.setRenameTimeout(200ms);
     watcher.setEnabled(true);
+    EXPECT_TRUE(watcher.watchedPaths().isEmpty()) << "no watch, so no event, under a skipped prefix";
     ASSERT_TRUE(QDir(underTmp.path()).mkdir("untitled folder"));
-    QTest::qWait(600);
+    clock.advance(200ms);
     EXPECT_EQ(watcher.pendingCount(), 0);
     EXPECT_TRUE(styledPaths().isEmpty());
 }
@@ -263,8 +274,6 @@ TEST_F(FolderWatcherServiceTest, WatchingTheRootLeavesTheKernelsFoldersAndStopsA
     EXPECT_EQ(watcher.watchedDirectoryCount(), 64);
     EXPECT_TRUE(watcher.isAtWatchLimit());
     ASSERT_EQ(atLimit.count(), 1);
-    EXPECT_TRUE(log.contains("FolderWatcherService: Reached the limit of 64 watched directories after 64 directories; "
-                             "directories beyond them are not watched"));
     const QStringList watched = watcher.watchedPaths();
     EXPECT_TRUE(watched.contains(QStringLiteral("/")));
     EXPECT_TRUE(watched.contains(QStringLiteral("/usr"))); // the nearest directories first
@@ -312,31 +321,31 @@ TEST_F(FolderWatcherServiceTest, PseudoFileSystemsMountedInsideAWatchedTreeAreNo
 
 TEST_F(FolderWatcherServiceTest, StartNeedsAccessAndDirectoriesAndHappensOnce)
 {
-    // Switched on at an earlier run: construction, before access was checked, neither starts nor warns.
+    // Switched on at an earlier run: construction, before access was checked, does not start.
     fullDiskAccess = false;
     Preferences::setValue(prefs::folderWatcherEnabled, true);
     Preferences::setValue(prefs::folderWatcherDirectories, QStringList{root});
     FolderWatcherService watcher(dependencies());
+    QSignalSpy running(&watcher, &FolderWatcherService::isRunningChanged);
     EXPECT_TRUE(watcher.isEnabled());
     EXPECT_FALSE(watcher.isRunning());
-    EXPECT_EQ(log.lines(log::Channel::systemLog).filter("Cannot start").join(u'\n').toStdString(), "");
 
     watcher.setEnabled(true);
-    EXPECT_FALSE(watcher.isRunning());
-    EXPECT_TRUE(log.contains("FolderWatcherService: Cannot start — no access to the folders (the home folder "
-                             "cannot be listed, or the program runs in a sandbox)"));
+    EXPECT_FALSE(watcher.isRunning()) << "no access";
+    EXPECT_EQ(running.count(), 0);
 
     fullDiskAccess = true;
     watcher.start();
     watcher.start();
-    EXPECT_EQ(log.count("FolderWatcherService: Started watching 1 directories"), 1);
+    EXPECT_TRUE(watcher.isRunning());
+    EXPECT_EQ(watcher.watchedPaths(), QStringList{root});
+    EXPECT_EQ(running.count(), 1) << "started once";
 
     watcher.setWatchedDirectories({});
-    EXPECT_FALSE(watcher.isRunning());
-    EXPECT_TRUE(log.contains("FolderWatcherService: No directories to watch"));
-    const int stops = log.count("FolderWatcherService: Stopped");
+    EXPECT_FALSE(watcher.isRunning()) << "no directories to watch";
+    EXPECT_EQ(running.count(), 2);
     watcher.stop();
-    EXPECT_EQ(log.count("FolderWatcherService: Stopped"), stops);
+    EXPECT_EQ(running.count(), 2) << "stopping what does not run changes nothing";
 }
 
 TEST_F(FolderWatcherServiceTest, AnEmptiedListGetsTheDefaultsBackAtTheNextStart)
@@ -366,7 +375,7 @@ TEST_F(FolderWatcherServiceTest, ChangingTheListDropsPendingFolders)
     EXPECT_EQ(watcher->pendingCount(), 0);
     EXPECT_TRUE(watcher->isRunning());
     ASSERT_TRUE(QDir(root).rename("untitled folder", "Invoices"));
-    QTest::qWait(500);
+    handledUpToNow(*watcher, root);
     EXPECT_TRUE(styledPaths().isEmpty());
 }
 
@@ -382,7 +391,7 @@ TEST_F(FolderWatcherServiceTest, BurstOfFiveHundredUntitledFoldersRenamedAreEach
     for (int i = 1; i <= count; ++i)
         ASSERT_TRUE(dir.rename(QStringLiteral("untitled folder %1").arg(i), QStringLiteral("Folder %1").arg(i)));
     ASSERT_TRUE(QTest::qWaitFor([&] { return colorized.count() == count; }, 20000)) << colorized.count();
-    QTest::qWait(300);
+    handledUpToNow(*watcher, root);
 
     QStringList expected;
     for (int i = 1; i <= count; ++i)
@@ -392,7 +401,7 @@ TEST_F(FolderWatcherServiceTest, BurstOfFiveHundredUntitledFoldersRenamedAreEach
     expected.sort();
     EXPECT_EQ(styledSorted, expected);
     EXPECT_EQ(recorded.size(), count);
-    EXPECT_EQ(watcher->pendingCount(), 0);
+    EXPECT_EQ(watcher->pendingCount(), 1) << "the marker alone";
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "app/Application.h"
 
-#include "app/SmartPaintOnce.h"
 #include "app/WindowProgram.h"
+#include "app/WindowlessSmartRun.h"
 #include "base/Log.h"
 #include "platform/Display.h"
 #include "platform/ProgramStart.h"
@@ -36,7 +36,7 @@ Decision decideWithoutGui(int argc, char** argv)
 
     const LaunchRequest& request = *parsed.request;
     const bool smart = request.action == LaunchRequest::Action::smart;
-    const int leastStatus = smart && !parsed.unreachable.isEmpty() ? SmartPaintOnce::someFailed : 0;
+    const int leastStatus = smart && !parsed.unreachable.isEmpty() ? WindowlessSmartRun::someFailed : 0;
     if (!smart && Display::available(QCoreApplication::arguments()))
         return Run{request}; // the window's start claims the single instance itself
     switch (SingleInstance().handOver(request)) {
@@ -77,7 +77,7 @@ int runApplication(int argc, char** argv)
         return *status;
     const auto& [request, leastStatus] = std::get<Run>(decision);
     if (request.action == LaunchRequest::Action::smart)
-        SmartPaintOnce::run(argc, argv, request.folders, leastStatus);
+        WindowlessSmartRun::run(argc, argv, request.folders, leastStatus);
     return runWithWindow(argc, argv, request);
 }
 

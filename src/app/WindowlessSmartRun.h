@@ -18,7 +18,7 @@ class FolderStyling;
 // folder on standard output ("FOLDER: GLYPH", "FOLDER: GLYPH (not shown by ...: WHY)" when this session
 // lacks a place of the icon, or "FOLDER: not styled: REASON") and ends. No window is made and no display is
 // needed.
-class SmartPaintOnce {
+class WindowlessSmartRun {
 public:
     // The exit statuses.
     static constexpr int allStyled = 0;

@@ -1,4 +1,4 @@
-#include "app/SmartPaintOnce.h"
+#include "app/WindowlessSmartRun.h"
 
 #include "app/AppServices.h"
 #include "app/TerminationSignals.h"
@@ -45,18 +45,18 @@ QList<Folder> asFolders(const QStringList& paths)
 }
 
 // A folder refused because the run was asked to end says so.
-Result<SmartPaintOnce::Styled> resultOf(const FolderStyling::Outcome& outcome)
+Result<WindowlessSmartRun::Styled> resultOf(const FolderStyling::Outcome& outcome)
 {
     if (outcome.succeeded())
-        return SmartPaintOnce::Styled{*outcome.style, outcome.missing};
+        return WindowlessSmartRun::Styled{*outcome.style, outcome.missing};
     if (outcome.error == FolderStyling::programEnding)
-        return Result<SmartPaintOnce::Styled>::failure(QStringLiteral("the program was asked to end"));
-    return Result<SmartPaintOnce::Styled>::failure(outcome.error);
+        return Result<WindowlessSmartRun::Styled>::failure(QStringLiteral("the program was asked to end"));
+    return Result<WindowlessSmartRun::Styled>::failure(outcome.error);
 }
 
 } // namespace
 
-void SmartPaintOnce::run(int argc, char** argv, const QStringList& folders, int leastStatus)
+void WindowlessSmartRun::run(int argc, char** argv, const QStringList& folders, int leastStatus)
 {
     // A short run of a few busy threads (index build, its loaders, the history load, drawing): four heaps
     // keep them from queueing on the allocator's locks at the cost of a little more memory at the peak; more
@@ -94,7 +94,7 @@ void SmartPaintOnce::run(int argc, char** argv, const QStringList& folders, int 
     std::_Exit(std::max(status, leastStatus));
 }
 
-int SmartPaintOnce::paint(const QStringList& folders, FolderStyling& styling, ColorizationHistoryStore& history)
+int WindowlessSmartRun::paint(const QStringList& folders, FolderStyling& styling, ColorizationHistoryStore& history)
 {
     if (folders.isEmpty()) {
         log::warning(QStringLiteral("No folders found."));
@@ -134,7 +134,7 @@ int SmartPaintOnce::paint(const QStringList& folders, FolderStyling& styling, Co
     return failed ? someFailed : allStyled;
 }
 
-QString SmartPaintOnce::line(const QString& folderPath, const Result<Styled>& outcome)
+QString WindowlessSmartRun::line(const QString& folderPath, const Result<Styled>& outcome)
 {
     if (!outcome)
         return folderPath + QStringLiteral(": not styled: ") + outcome.error();

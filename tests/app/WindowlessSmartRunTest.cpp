@@ -1,4 +1,4 @@
-#include "app/SmartPaintOnce.h"
+#include "app/WindowlessSmartRun.h"
 
 #include "platform/FolderIconStore.h"
 #include "services/FolderStyler.h"
@@ -23,15 +23,15 @@ using test::LogCapture;
 
 namespace {
 
-Result<SmartPaintOnce::Styled> withGlyph(std::optional<Icon> icon, QString missing = {})
+Result<WindowlessSmartRun::Styled> withGlyph(std::optional<Icon> icon, QString missing = {})
 {
-    return SmartPaintOnce::Styled{ColorizationData{HSL{200, 60, 50}, 0.6, std::move(icon), 170.0, IconStyle::vibrant()},
-                                  std::move(missing)};
+    return WindowlessSmartRun::Styled{
+        ColorizationData{HSL{200, 60, 50}, 0.6, std::move(icon), 170.0, IconStyle::vibrant()}, std::move(missing)};
 }
 
-Result<SmartPaintOnce::Styled> notStyled(const QString& reason)
+Result<WindowlessSmartRun::Styled> notStyled(const QString& reason)
 {
-    return Result<SmartPaintOnce::Styled>::failure(reason);
+    return Result<WindowlessSmartRun::Styled>::failure(reason);
 }
 
 Icon emoji(const QString& character)
@@ -52,7 +52,7 @@ Icon lucide(const QString& name)
 
 // One folder's answer in these tests: the style applied, or why not; nothing when the run was asked to end
 // before the folder was styled.
-using Answer = std::optional<Result<SmartPaintOnce::Styled>>;
+using Answer = std::optional<Result<WindowlessSmartRun::Styled>>;
 
 FolderStyling::Outcome outcomeOf(const QString& path, const Answer& answer)
 {
@@ -167,22 +167,23 @@ QStringList storedIcons(const QString& folder)
 
 } // namespace
 
-TEST(SmartPaintOnceTest, OneLinePerFolderWithItsGlyphOrWhyNot)
+TEST(WindowlessSmartRunTest, OneLinePerFolderWithItsGlyphOrWhyNot)
 {
     const QString music = QStringLiteral("/home/u/Music");
-    EXPECT_EQ(SmartPaintOnce::line(music, withGlyph(emoji(QStringLiteral("🎵")))), music + QStringLiteral(": 🎵"));
-    EXPECT_EQ(SmartPaintOnce::line(music, withGlyph(lucide(QStringLiteral("receipt")))),
+    EXPECT_EQ(WindowlessSmartRun::line(music, withGlyph(emoji(QStringLiteral("🎵")))), music + QStringLiteral(": 🎵"));
+    EXPECT_EQ(WindowlessSmartRun::line(music, withGlyph(lucide(QStringLiteral("receipt")))),
               music + QStringLiteral(": receipt"));
-    EXPECT_EQ(SmartPaintOnce::line(music, withGlyph(std::nullopt)), music + QStringLiteral(": no glyph"));
-    EXPECT_EQ(SmartPaintOnce::line(music, notStyled(QStringLiteral("its icon could not be set: Permission denied"))),
-              music + QStringLiteral(": not styled: its icon could not be set: Permission denied"));
+    EXPECT_EQ(WindowlessSmartRun::line(music, withGlyph(std::nullopt)), music + QStringLiteral(": no glyph"));
     EXPECT_EQ(
-        SmartPaintOnce::line(music, withGlyph(lucide(QStringLiteral("receipt")),
-                                              QStringLiteral("not shown by GNOME file managers: no session bus"))),
+        WindowlessSmartRun::line(music, notStyled(QStringLiteral("its icon could not be set: Permission denied"))),
+        music + QStringLiteral(": not styled: its icon could not be set: Permission denied"));
+    EXPECT_EQ(
+        WindowlessSmartRun::line(music, withGlyph(lucide(QStringLiteral("receipt")),
+                                                  QStringLiteral("not shown by GNOME file managers: no session bus"))),
         music + QStringLiteral(": receipt (not shown by GNOME file managers: no session bus)"));
 }
 
-TEST(SmartPaintOnceTest, StylesInOneBatchAndAnswersEachFolderInOrderAsItEnds)
+TEST(WindowlessSmartRunTest, StylesInOneBatchAndAnswersEachFolderInOrderAsItEnds)
 {
     LogCapture log(false);
     ColorizationHistoryStore history;
@@ -195,14 +196,15 @@ TEST(SmartPaintOnceTest, StylesInOneBatchAndAnswersEachFolderInOrderAsItEnds)
         return withGlyph(lucide(path.section(u'/', -1).toLower()));
     });
 
-    EXPECT_EQ(SmartPaintOnce::paint({"/a/Invoices", "/a/Receipt"}, answering, history), SmartPaintOnce::allStyled);
+    EXPECT_EQ(WindowlessSmartRun::paint({"/a/Invoices", "/a/Receipt"}, answering, history),
+              WindowlessSmartRun::allStyled);
     EXPECT_EQ(log.lines(log::Channel::standardOutput), (QStringList{"/a/Invoices: invoices", "/a/Receipt: receipt"}));
     EXPECT_TRUE(log.lines(log::Channel::systemLog).isEmpty());
 
     log.clear();
     answeredBefore = 0;
-    EXPECT_EQ(SmartPaintOnce::paint({"/a/Invoices", "/a/broken", "/a/Music"}, answering, history),
-              SmartPaintOnce::someFailed);
+    EXPECT_EQ(WindowlessSmartRun::paint({"/a/Invoices", "/a/broken", "/a/Music"}, answering, history),
+              WindowlessSmartRun::someFailed);
     EXPECT_EQ(log.lines(log::Channel::standardOutput),
               (QStringList{"/a/Invoices: invoices", "/a/broken: not styled: its icon could not be drawn",
                            "/a/Music: music"}));
@@ -215,25 +217,25 @@ TEST(SmartPaintOnceTest, StylesInOneBatchAndAnswersEachFolderInOrderAsItEnds)
     Answering partly(
         [&](const QString& path) -> Answer { return withGlyph(lucide(path.section(u'/', -1).toLower()), noBus); });
     log.clear();
-    EXPECT_EQ(SmartPaintOnce::paint({"/a/Music"}, partly, history), SmartPaintOnce::someFailed);
+    EXPECT_EQ(WindowlessSmartRun::paint({"/a/Music"}, partly, history), WindowlessSmartRun::someFailed);
     EXPECT_EQ(log.lines(log::Channel::standardOutput), QStringList{"/a/Music: music (" + noBus + ")"});
 
     log.clear();
-    EXPECT_EQ(SmartPaintOnce::paint({}, answering, history), SmartPaintOnce::noneFound);
+    EXPECT_EQ(WindowlessSmartRun::paint({}, answering, history), WindowlessSmartRun::noneFound);
     EXPECT_EQ(log.lines(log::Channel::systemLog), QStringList{"No folders found."});
     EXPECT_EQ(answering.batches.size(), 2) << "nothing to style";
 }
 
 // A disk without room for the history: every folder still gets its line, the failure is said on standard
 // error and the run ends with status 2; the history on disk stays as it was.
-TEST(SmartPaintOnceTest, AHistoryThatCannotBeWrittenIsSaidAndTheRunEndsWithStatusTwo)
+TEST(WindowlessSmartRunTest, AHistoryThatCannotBeWrittenIsSaidAndTheRunEndsWithStatusTwo)
 {
     test::FullDisk disk(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
                         QStringLiteral("/io.velmar.pigmo2"));
     LogCapture log(false);
     ColorizationHistoryStore history;
     Answering answering([&history](const QString& path) -> Answer {
-        const Result<SmartPaintOnce::Styled> styled = withGlyph(lucide(QStringLiteral("folder")));
+        const Result<WindowlessSmartRun::Styled> styled = withGlyph(lucide(QStringLiteral("folder")));
         history.record(path, styled->style); // as the folder styler does
         return styled;
     });
@@ -243,12 +245,14 @@ TEST(SmartPaintOnceTest, AHistoryThatCannotBeWrittenIsSaidAndTheRunEndsWithStatu
             paths.append(QStringLiteral("/%1/Folder %2").arg(parent).arg(n));
         return paths;
     };
-    ASSERT_EQ(SmartPaintOnce::paint(folders(QStringLiteral("before")), answering, history), SmartPaintOnce::allStyled);
+    ASSERT_EQ(WindowlessSmartRun::paint(folders(QStringLiteral("before")), answering, history),
+              WindowlessSmartRun::allStyled);
     const QByteArray before = historyLog(history);
     log.clear();
 
     disk.fill(4096);
-    EXPECT_EQ(SmartPaintOnce::paint(folders(QStringLiteral("full")), answering, history), SmartPaintOnce::someFailed);
+    EXPECT_EQ(WindowlessSmartRun::paint(folders(QStringLiteral("full")), answering, history),
+              WindowlessSmartRun::someFailed);
     EXPECT_EQ(log.lines(log::Channel::standardOutput).size(), 20);
     EXPECT_EQ(
         log.lines(log::Channel::systemLog),
@@ -258,20 +262,20 @@ TEST(SmartPaintOnceTest, AHistoryThatCannotBeWrittenIsSaidAndTheRunEndsWithStatu
     EXPECT_EQ(historyLog(history), before);
 }
 
-TEST(SmartPaintOnceTest, ATerminationSignalLetsTheFolderBeingWrittenFinishAndStopsTheRest)
+TEST(WindowlessSmartRunTest, ATerminationSignalLetsTheFolderBeingWrittenFinishAndStopsTheRest)
 {
     LogCapture log(false);
     ColorizationHistoryStore history;
     Interrupted interrupted;
-    EXPECT_EQ(SmartPaintOnce::paint({"/a/One", "/a/Two", "/a/Three", "/a/Four"}, interrupted, history),
-              SmartPaintOnce::someFailed);
+    EXPECT_EQ(WindowlessSmartRun::paint({"/a/One", "/a/Two", "/a/Three", "/a/Four"}, interrupted, history),
+              WindowlessSmartRun::someFailed);
     EXPECT_EQ(interrupted.stops, 1);
     EXPECT_EQ(log.lines(log::Channel::standardOutput),
               (QStringList{"/a/One: first", "/a/Two: written", "/a/Three: not styled: the program was asked to end",
                            "/a/Four: not styled: the program was asked to end"}));
 }
 
-TEST(SmartPaintOnceTest, AFolderThatFailsInMidBatchIsRefusedWithItsReasonAndTheOthersGoOn)
+TEST(WindowlessSmartRunTest, AFolderThatFailsInMidBatchIsRefusedWithItsReasonAndTheOthersGoOn)
 {
     QTemporaryDir dir;
     const QString invoices = dir.filePath(QStringLiteral("Invoices"));
@@ -283,7 +287,8 @@ TEST(SmartPaintOnceTest, AFolderThatFailsInMidBatchIsRefusedWithItsReasonAndTheO
     test::CoreServices services;
     FolderStyler styler(services.executors, services.history, services.attributes, services.smartIcons,
                         services.folderIcons);
-    EXPECT_EQ(SmartPaintOnce::paint({invoices, gone, photos}, styler, services.history), SmartPaintOnce::someFailed);
+    EXPECT_EQ(WindowlessSmartRun::paint({invoices, gone, photos}, styler, services.history),
+              WindowlessSmartRun::someFailed);
     const QStringList lines = log.lines(log::Channel::standardOutput);
     ASSERT_EQ(lines.size(), 3);
     EXPECT_TRUE(lines[0].startsWith(invoices + QStringLiteral(": ")));
@@ -302,7 +307,7 @@ TEST(SmartPaintOnceTest, AFolderThatFailsInMidBatchIsRefusedWithItsReasonAndTheO
     EXPECT_TRUE(storedIcons(gone).isEmpty()) << "no icon is left behind for a folder not styled";
 }
 
-TEST(SmartPaintOnceTest, TheFoldersOfARunAreOneBatch)
+TEST(WindowlessSmartRunTest, TheFoldersOfARunAreOneBatch)
 {
     QTemporaryDir dir;
     for (const char* name : {"Invoices", "Music", "Photos"})
@@ -315,16 +320,16 @@ TEST(SmartPaintOnceTest, TheFoldersOfARunAreOneBatch)
     QObject::connect(&styler, &FolderStyler::folderFinished, [&](const FolderStyler::Outcome&) {
         recordedSoFar.append(historyLog(services.history).contains(asLogged(dir.path())));
     });
-    EXPECT_EQ(SmartPaintOnce::paint({dir.filePath("Invoices"), dir.filePath("Music"), dir.filePath("Photos")}, styler,
-                                    services.history),
-              SmartPaintOnce::allStyled);
+    EXPECT_EQ(WindowlessSmartRun::paint({dir.filePath("Invoices"), dir.filePath("Music"), dir.filePath("Photos")},
+                                        styler, services.history),
+              WindowlessSmartRun::allStyled);
     EXPECT_EQ(recordedSoFar, (QList<bool>{false, false, false})) << "the history is written when the run ends";
     EXPECT_EQ(historyLog(services.history).count(asLogged(dir.path())), 3);
     EXPECT_TRUE(log.contains(QString::fromUtf8("[Smart] 📊 2/2 siblings have colorization data")))
         << "each folder styled counts for the next";
 }
 
-TEST(SmartPaintOnceTest, ATerminationSignalEndsTheStylerAndWhatItStyledReachesTheDisk)
+TEST(WindowlessSmartRunTest, ATerminationSignalEndsTheStylerAndWhatItStyledReachesTheDisk)
 {
     QTemporaryDir dir;
     QStringList folders;
@@ -341,7 +346,7 @@ TEST(SmartPaintOnceTest, ATerminationSignalEndsTheStylerAndWhatItStyledReachesTh
     FolderStyler styler(services.executors, services.history, services.attributes, services.smartIcons,
                         services.folderIcons);
     QTimer::singleShot(std::chrono::milliseconds(100), [] { std::raise(SIGTERM); });
-    EXPECT_EQ(SmartPaintOnce::paint(folders, styler, services.history), SmartPaintOnce::someFailed);
+    EXPECT_EQ(WindowlessSmartRun::paint(folders, styler, services.history), WindowlessSmartRun::someFailed);
     const QStringList lines = log.lines(log::Channel::standardOutput);
     ASSERT_EQ(lines.size(), folders.size());
     for (qsizetype i = 1; i < folders.size(); ++i) {

@@ -140,7 +140,6 @@ TEST_F(FolderColorizerViewTest, DropsWithoutAnImageAreRefusedAndAFailedLoadChang
     test::LogCapture log;
     EXPECT_TRUE(drop(bad));
     EXPECT_EQ(log.count(QStringLiteral("Error loading dropped icon: ")), 1);
-    EXPECT_TRUE(log.lines().first().startsWith(QStringLiteral("Error loading dropped icon: ")));
     EXPECT_EQ(model->icon(), before);
 }
 

@@ -2019,7 +2019,8 @@ TEST_F(ProgramWindowTest, AnOpenMenuIsInTheTreeWithItsEntriesAndTheKeysMoveTheFo
     // Escape closes the menu and leaves the keyboard on the bar, as Alt does: the entry it is on is said.
     EXPECT_EQ(reader.pressMoving(keyEscape).toStdString(), "menu item: Edit");
     EXPECT_EQ(reader.pressMoving(keyLeft).toStdString(), "menu item: Pigmo 2");
-    ASSERT_TRUE(atspi->pressKey(keyEscape));
+    // Waited for: a key the program has not answered yet is still held by its accessibility bridge.
+    EXPECT_EQ(reader.pressMoving(keyEscape).toStdString(), "list item: Photos 00") << "back where the keyboard was";
     end(*program, application, Ending::sigterm);
 }
 

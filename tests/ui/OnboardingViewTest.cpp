@@ -394,7 +394,7 @@ TEST_F(OnboardingViewTest, TheStepDotsAreAProgressBarNamedByTheStep)
         if (!dots || !dots->valueInterface())
             return std::tuple<QAccessible::Role, QString, double>{};
         QAccessibleValueInterface* value = dots->valueInterface();
-        EXPECT_EQ(value->minimumValue().toDouble(), 1);
+        EXPECT_EQ(value->minimumValue().toDouble(), 0) << "the last step is 100 %, the first one step of seven";
         EXPECT_EQ(value->maximumValue().toDouble(), 7);
         return std::tuple{dots->role(), dots->text(QAccessible::Name), value->currentValue().toDouble()};
     };

@@ -87,7 +87,8 @@ int raw(OnboardingStep step)
 } // namespace
 
 // The seven progress dots, welcome to folder access: the current one at 70 % of the text colour, the
-// others at 20 %. Assistive technologies read them as a progress bar named "Step 3 of 7", of value 3.
+// others at 20 %. Assistive technologies read them as a progress bar named "Step 3 of 7", of value 3 between 0
+// and 7: the share of the way done at the step, which a screen reader says as a percentage (the last, 100 %).
 class OnboardingView::Dots : public QWidget, public ui::AccessibleValue {
 public:
     Dots(const OnboardingView& view, QWidget* parent)
@@ -112,7 +113,7 @@ public:
 
     QAccessible::Role accessibleValueRole() const override { return QAccessible::ProgressBar; }
     double accessibleValue() const override { return raw(view_.step()) + 1; }
-    Range accessibleRange() const override { return {1, OnboardingFlow::progressDotCount, 1}; }
+    Range accessibleRange() const override { return {0, OnboardingFlow::progressDotCount, 1}; }
     void setAccessibleValue(double) override {} // the steps change by the buttons only
     QString accessibleValueText() const override { return accessibleName(); }
 

@@ -161,13 +161,16 @@ void orderTabsAsRead(QWidget& root)
 
 void makeArrowGroup(const QList<QWidget*>& members, int columns)
 {
-    // A group made anew over the same first member (a grid listed again) replaces the one it had.
+    // A group made anew over members of one before (a grid listed again) replaces it: the old one is a child
+    // of its first member, which is either among these or gone with its group.
     if (members.isEmpty())
         return;
-    const QObjectList children = members.first()->children();
-    for (QObject* child : children) {
-        if (dynamic_cast<ArrowGroup*>(child))
-            delete child;
+    for (QWidget* member : members) {
+        const QObjectList children = member->children();
+        for (QObject* child : children) {
+            if (dynamic_cast<ArrowGroup*>(child))
+                delete child;
+        }
     }
     new ArrowGroup(members, columns);
 }

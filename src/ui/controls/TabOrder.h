@@ -14,8 +14,8 @@ void orderTabsAsRead(QWidget& root);
 
 // Makes `members` (a palette of swatches) one Tab stop: Tab reaches the member last moved to (the first at
 // the start), the arrow keys move between them in rows of `columns`, and Home and End go to the first and
-// the last. The members take the focus by a click as before. Made again with the same first member (a grid
-// listed anew), the group replaces the one made before, and the member that has the focus is its stop.
+// the last. The members take the focus by a click as before. Made again over members of a group made before
+// (a grid listed anew), the group replaces that one, and the member that has the focus is its stop.
 void makeArrowGroup(const QList<QWidget*>& members, int columns);
 
 } // namespace pigmo::ui

@@ -14,6 +14,7 @@
 #include "ui/controls/LocalizedText.h"
 #include "ui/controls/PopupPlacement.h"
 #include "ui/controls/Spinner.h"
+#include "ui/controls/TabOrder.h"
 #include "ui/controls/WidgetRemoval.h"
 #include "ui/editor/CellGrid.h"
 #include "ui/editor/DashedOutline.h"
@@ -99,6 +100,7 @@ PreviewCell::PreviewCell(PreviewData preview, LocalizationManager& localization,
     remove->setSymbolOpacity(0.4);
     remove->setBackgroundOpacity(0.1);
     connect(remove, &QAbstractButton::clicked, this, &PreviewCell::removeClicked);
+    remove->setFocusPolicy(Qt::NoFocus); // the keyboard removes the row by Delete, or from its menu
     remove_ = remove;
     connect(&localization_, &LocalizationManager::currentLanguageChanged, this, [this] { setPreview(preview_); });
     spinner_ = new Spinner(22, this);
@@ -443,6 +445,8 @@ void FolderPreviewColumn::setPreviews(const QList<PreviewData>& previews)
         ui::discard(cell);
     cells_ = cells;
     layoutCells();
+    // However many folders, the rows are one Tab stop moved through by the arrows.
+    ui::makeArrowGroup({cells_.cbegin(), cells_.cend()}, columns);
     updateLocation();
     QStringList paths;
     QSet<QString> excluded;

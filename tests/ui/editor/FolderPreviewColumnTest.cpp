@@ -390,6 +390,21 @@ TEST_F(FolderPreviewColumnTest, RowsAreANamedListAndAGoingRowHandsTheFocusToItsN
         EXPECT_EQ(rows[i]->removeButton()->accessibleName(), QStringLiteral("Remove ") + names[i]);
     }
 
+    // However many rows, they are one Tab stop moved through by the arrows; their remove buttons are none.
+    const auto tabStops = [&] {
+        int stops = 0;
+        for (const PreviewCell* row : column.cells()) {
+            stops += (row->focusPolicy() & Qt::TabFocus) ? 1 : 0;
+            stops += (row->removeButton()->focusPolicy() & Qt::TabFocus) ? 1 : 0;
+        }
+        return stops;
+    };
+    EXPECT_EQ(tabStops(), 1);
+    rows[0]->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(rows[0], Qt::Key_Right);
+    EXPECT_EQ(QApplication::focusWidget(), rows[1]);
+    EXPECT_TRUE(rows[1]->focusPolicy() & Qt::TabFocus) << "the row moved to is the stop Tab comes back to";
+
     // The middle row removed by the keyboard: the row now in its place has the focus, and no ring.
     rows[1]->setFocus(Qt::TabFocusReason);
     QTest::keyClick(rows[1], Qt::Key_Delete);
@@ -398,6 +413,7 @@ TEST_F(FolderPreviewColumnTest, RowsAreANamedListAndAGoingRowHandsTheFocusToItsN
     ASSERT_EQ(column.cells().size(), 2);
     EXPECT_EQ(QApplication::focusWidget(), column.cells()[1]);
     EXPECT_FALSE(ui::hasKeyboardFocus(*column.cells()[1])) << "the program moved it";
+    EXPECT_EQ(tabStops(), 1) << "listed anew, still one stop";
     // The last row removed: the row before it.
     column.setPreviews({preview(alpha, true)});
     EXPECT_EQ(QApplication::focusWidget(), column.cells().value(0));

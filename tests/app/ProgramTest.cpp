@@ -8,6 +8,7 @@
 #include "platform/FolderIconStore.h"
 #include "platform/GvfsMetadata.h"
 #include "platform/ReadOnlyFolder.h"
+#include "smart/KeywordIndexCache.h"
 #include "storage/ExtendedAttributesManager.h"
 #include "storage/Preferences.h"
 #include "support/AtSpiClient.h"
@@ -326,7 +327,9 @@ TEST_F(ProgramTest, AStartPrintsDiagnosticLinesOnlyWhenAskedTo)
                 },
                 20'000));
         } else {
-            QTest::qWait(2000); // long past the index build, which prints when switched on
+            // The first start keeps the index it built once it has published it: by then the build would have
+            // printed, were the lines switched on.
+            EXPECT_TRUE(QTest::qWaitFor([] { return QFile::exists(KeywordIndexCache::filePath()); }, 20'000));
         }
         ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
         EXPECT_TRUE(program.waitForFinished(10'000));

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QTest>
+#include <QVariantAnimation>
 
 using namespace pigmo;
 using State = BottomBar::State;
@@ -69,7 +70,9 @@ TEST_F(BottomBarTest, AChangeFadesTheOldContentDownAndTheNewOneUpIntoPlace)
     EXPECT_GT(opacityOf(leaving), 0.5);
     EXPECT_LT(opacityOf(coming), 0.5);
     EXPECT_GT(coming->y(), 5) << "the new content starts below its place";
-    QTest::qWait(BottomBar::transitionMilliseconds / 2);
+    auto* transition = bar.findChild<QVariantAnimation*>();
+    ASSERT_TRUE(transition);
+    transition->setCurrentTime(BottomBar::transitionMilliseconds / 2); // half of it played
     EXPECT_GT(leaving->y(), 0);
     EXPECT_LT(coming->y(), BottomBar::transitionOffset);
     ASSERT_TRUE(settled());

@@ -382,7 +382,7 @@ TEST_F(MainViewTest, ResetAllRemovesEveryIconAndRestoresTheDefaults)
     EXPECT_FALSE(ExtendedAttributesManager{}.readSettings(a.path()));
     // The removals hand their completions back to this thread: let them all arrive.
     ASSERT_TRUE(QTest::qWaitFor([] { return QThreadPool::globalInstance()->activeThreadCount() == 0; }, 5000));
-    QTest::qWait(50);
+    QCoreApplication::sendPostedEvents();
 }
 
 TEST_F(MainViewTest, EachFolderPanelSaysWhatItIsFor)

@@ -33,6 +33,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+#include <QVariantAnimation>
 
 #include <tuple>
 
@@ -110,6 +111,15 @@ protected:
         view->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get()));
         return view;
+    }
+
+    // Puts the running step change at `milliseconds`, as if that much of it had played.
+    static void playStepChangeTo(OnboardingView& view, int milliseconds)
+    {
+        for (auto* animation : view.findChildren<QVariantAnimation*>()) {
+            if (animation->state() == QAbstractAnimation::Running)
+                animation->setCurrentTime(milliseconds);
+        }
     }
 
     static void settle(OnboardingView& view)
@@ -413,13 +423,13 @@ TEST_F(OnboardingViewTest, AStepChangeFadesTheOldScreenThenSlidesTheNewOneIn)
     view->next();
     QWidget* incoming = view->screen();
     EXPECT_TRUE(view->isTransitioning());
-    QTest::qWait(OnboardingView::slideInDelayMs / 2);
+    playStepChangeTo(*view, OnboardingView::slideInDelayMs / 2);
     EXPECT_GT(incoming->x(), 25) << "waits to the right while the old screen fades";
     settle(*view);
     EXPECT_EQ(incoming->x(), 0);
     view->goToPreviousStep();
     incoming = view->screen();
-    QTest::qWait(OnboardingView::slideInDelayMs + 20);
+    playStepChangeTo(*view, OnboardingView::slideInDelayMs + 20);
     EXPECT_LT(incoming->x(), 0) << "going back it comes from the left";
     settle(*view);
     EXPECT_EQ(incoming->x(), 0);

@@ -35,7 +35,6 @@ TEST(ToggleSwitchTest, ADisabledSwitchShowsItsValueAndTakesNoInput)
     const QImage on = toggle.grab().toImage();
     toggle.setEnabled(true);
     toggle.setChecked(false);
-    QTest::qWait(200); // the knob's short animation
-    EXPECT_EQ(toggle.knobPosition(), 0.0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return toggle.knobPosition() == 0.0; }, 2000)) << "the knob's short animation";
     EXPECT_NE(toggle.grab().toImage(), on);
 }

@@ -68,7 +68,7 @@ TEST_F(ColorTabFixture, ShowingALoadedStyleKeepsTheWholeNumbersItShowsAndNothing
     tab->slider(HSLComponent::hue)->field()->setFocus();
     tab->slider(HSLComponent::lightness)->field()->setFocus();
     tab->hexField()->setFocus();
-    QTest::qWait(150); // the tab's delayed unfocusing of the hexadecimal field
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !tab->hexField()->hasFocus(); }, 2000)) << "the tab's delayed unfocusing";
     EXPECT_EQ(changes.count(), 0);
     EXPECT_EQ(model->color(), (HSL{123, 44, 50}));
     EXPECT_EQ(model->intensity(), 0.65);

@@ -180,16 +180,21 @@ TEST(AppGroupStoreTest, ALockHeldByAnotherIsWaitedForTwoSecondsAtMostAndAnotherU
     ASSERT_TRUE(AppGroupStore::setContainerURL(QStringLiteral("file:///c")));
     const QByteArray lock = QFile::encodeName(AppGroupStore::filePath() + QStringLiteral(".lock"));
     int ready[2];
+    int release[2];
     ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(release), 0);
     const pid_t holder = ::fork();
     ASSERT_GE(holder, 0);
-    if (holder == 0) { // holds the lock for ten seconds
+    if (holder == 0) { // holds the lock until this process lets it go (or ends)
+        ::close(release[1]);
         const int fd = ::open(lock.constData(), O_RDWR | O_CREAT, 0600);
         const bool held = fd >= 0 && ::flock(fd, LOCK_EX) == 0;
         [[maybe_unused]] const auto written = ::write(ready[1], held ? "1" : "0", 1);
-        ::sleep(10);
+        char none = 0;
+        [[maybe_unused]] const auto released = ::read(release[0], &none, 1); // end of file: let go
         ::_exit(0);
     }
+    ::close(release[0]);
     char byte = 0;
     ASSERT_EQ(::read(ready[0], &byte, 1), 1);
     ASSERT_EQ(byte, '1');
@@ -199,7 +204,7 @@ TEST(AppGroupStoreTest, ALockHeldByAnotherIsWaitedForTwoSecondsAtMostAndAnotherU
     EXPECT_FALSE(AppGroupStore::take());
     EXPECT_GE(clock.elapsed(), 2000);
     EXPECT_LT(clock.elapsed(), 4000);
-    ::kill(holder, SIGKILL);
+    ::close(release[1]);
     ::waitpid(holder, nullptr, 0);
     ::close(ready[0]);
     ::close(ready[1]);

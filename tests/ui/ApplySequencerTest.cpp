@@ -1,15 +1,16 @@
 #include "ui/main/ApplySequencer.h"
 
 #include "services/LocalizationManager.h"
+#include "support/ManualClock.h"
 #include "ui/controls/ControlStyle.h"
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 
 using namespace pigmo;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -25,14 +26,19 @@ protected:
     {
         window.resize(900, 560);
         overlay = new ApplyAnimationOverlay(&window);
-        sequencer = std::make_unique<ApplySequencer>(*overlay, localization);
+        sequencer = std::make_unique<ApplySequencer>(*overlay, localization, nullptr, clock);
         QObject::connect(sequencer.get(), &ApplySequencer::phaseChanged, sequencer.get(),
                          [this](int index, ApplyAnimationPhase phase) {
-                             steps.push_back({index, phase, clock.elapsed()});
+                             steps.push_back({index, phase, elapsedMs()});
                          });
         window.show();
     }
     static QList<ApplyAnimationItem> items(int count) { return QList<ApplyAnimationItem>(count); }
+    qint64 elapsedMs() const
+    {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(clock.now() - start).count();
+    }
+    void restartClock() { start = clock.now(); }
     qint64 timeOf(int index, ApplyAnimationPhase phase) const
     {
         for (const Step& step : steps) {
@@ -45,13 +51,11 @@ protected:
     LocalizationManager localization{QStringList{QStringLiteral("en")}};
     QWidget window;
     ApplyAnimationOverlay* overlay = nullptr;
+    test::ManualClock clock; // the steps' times; the cards' Qt animations run on their own
+    Clock::TimePoint start = clock.now();
     std::unique_ptr<ApplySequencer> sequencer;
-    QElapsedTimer clock;
     std::vector<Step> steps;
 };
-
-// The steps' timers never fire early; on a loaded machine they may fire late.
-constexpr qint64 late = 600;
 
 } // namespace
 
@@ -68,56 +72,57 @@ TEST(ApplyTimingsTest, OneAndTenFoldersFollowTheStagger)
 
 TEST_F(ApplySequencerTest, CardsMoveOnTheirTimesAndTheCheckmarkWaitsForTheOutcome)
 {
-    clock.start();
     QSignalSpy outcome(sequencer.get(), &ApplySequencer::outcomeShown);
     QSignalSpy cleared(sequencer.get(), &ApplySequencer::cleared);
     const int generation = sequencer->run(items(12));
     EXPECT_EQ(overlay->items().size(), ApplyTimings::maximumItems) << "at most ten cards";
     EXPECT_FALSE(overlay->isHidden());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return timeOf(9, ApplyAnimationPhase::settled) >= 0; }, 6000));
+    clock.advance(std::chrono::milliseconds(qint64(ApplyTimings::settleAt(9) * 1000 + 0.5)));
     for (int i : {0, 9}) {
         for (const auto& [phase, seconds] : {std::pair{ApplyAnimationPhase::rising, ApplyTimings::riseAt(i)},
                                              std::pair{ApplyAnimationPhase::crossing, ApplyTimings::crossAt(i)},
                                              std::pair{ApplyAnimationPhase::settled, ApplyTimings::settleAt(i)}}) {
-            const qint64 at = timeOf(i, phase);
-            EXPECT_GE(at, qint64(seconds * 1000) - 5) << i;
-            EXPECT_LE(at, qint64(seconds * 1000) + late) << i;
+            EXPECT_EQ(timeOf(i, phase), qint64(seconds * 1000 + 0.5)) << i;
         }
     }
-    QTest::qWait(300);
+    clock.advance(5s);
     EXPECT_EQ(outcome.count(), 0) << "no ending before the folders reported";
     EXPECT_FALSE(overlay->showCheckmark());
     sequencer->finish(generation, {});
     ASSERT_EQ(outcome.count(), 1);
     EXPECT_TRUE(outcome.first().first().toBool());
     EXPECT_TRUE(overlay->showCheckmark());
-    ASSERT_TRUE(cleared.wait(4000));
+    clock.advance(10s); // the ending shown for its time; the overlay then fades out
+    ASSERT_TRUE(cleared.count() == 1 || cleared.wait(4000));
     EXPECT_TRUE(overlay->isHidden());
 }
 
 TEST_F(ApplySequencerTest, ANewerSequenceSilencesTheStepsOfTheEarlierOne)
 {
-    clock.start();
     QSignalSpy cleared(sequencer.get(), &ApplySequencer::cleared);
     const int first = sequencer->run(items(3));
-    QTest::qWait(500); // the first card has risen
+    clock.advance(500ms); // the first card has risen
+    ASSERT_GE(timeOf(0, ApplyAnimationPhase::rising), 0);
     steps.clear();
-    clock.restart();
+    restartClock();
     const int second = sequencer->run(items(1));
     EXPECT_GT(second, first);
     sequencer->finish(first, {QStringLiteral("stale")}); // a stale outcome is ignored
-    ASSERT_TRUE(QTest::qWaitFor([&] { return timeOf(0, ApplyAnimationPhase::settled) >= 0; }, 4000));
+    clock.advance(std::chrono::milliseconds(qint64(ApplyTimings::settleAt(0) * 1000 + 0.5)));
+    ASSERT_GE(timeOf(0, ApplyAnimationPhase::settled), 0);
     for (const Step& step : steps)
         EXPECT_EQ(step.index, 0) << "no card of the earlier sequence moves";
-    EXPECT_GE(timeOf(0, ApplyAnimationPhase::rising), 345) << "the earlier rise of card 0 did not act";
+    EXPECT_EQ(timeOf(0, ApplyAnimationPhase::rising), 350) << "the earlier rise of card 0 did not act";
     sequencer->finish(second, {QStringLiteral("photos")});
     EXPECT_EQ(sequencer->shownOutcome(), std::nullopt) << "the ending waits for its time";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sequencer->shownOutcome().has_value(); }, 2000));
+    clock.advance(std::chrono::milliseconds(qint64(ApplyTimings::checkmarkDelay * 1000 + 0.5)));
+    ASSERT_TRUE(sequencer->shownOutcome().has_value());
     EXPECT_FALSE(*sequencer->shownOutcome());
     EXPECT_EQ(sequencer->shownFailures(), QStringList{QStringLiteral("photos")});
     EXPECT_FALSE(sequencer->failureBadge()->isHidden());
     EXPECT_EQ(cleared.count(), 0) << "the earlier clearing step did not empty the new list";
-    ASSERT_TRUE(cleared.wait(5000));
+    clock.advance(10s);
+    ASSERT_TRUE(cleared.count() == 1 || cleared.wait(5000));
 }
 
 TEST_F(ApplySequencerTest, TheOldIconsArriveLaterForTheirOwnSequenceOnly)
@@ -148,7 +153,8 @@ TEST_F(ApplySequencerTest, TheOverlayCarriesAnEffectOnlyWhileItFades)
     EXPECT_DOUBLE_EQ(ui::opacityOf(*overlay), 1.0);
     EXPECT_FALSE(overlay->isHidden());
     QSignalSpy cleared(sequencer.get(), &ApplySequencer::cleared);
-    ASSERT_TRUE(cleared.wait(6000));
+    clock.advance(10s);
+    ASSERT_TRUE(cleared.count() == 1 || cleared.wait(6000));
     EXPECT_TRUE(overlay->isHidden());
     EXPECT_EQ(overlay->graphicsEffect(), nullptr);
 }

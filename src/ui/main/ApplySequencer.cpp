@@ -11,7 +11,6 @@
 #include <QEasingCurve>
 #include <QPainter>
 #include <QRandomGenerator>
-#include <QTimer>
 
 namespace pigmo {
 namespace {
@@ -32,9 +31,11 @@ constexpr Spring settleSpring{0.5, 0.55};
 
 } // namespace
 
-ApplySequencer::ApplySequencer(ApplyAnimationOverlay& overlay, const LocalizationManager& localization, QObject* parent)
+ApplySequencer::ApplySequencer(ApplyAnimationOverlay& overlay, const LocalizationManager& localization, QObject* parent,
+                               Clock& clock)
     : QObject(parent)
     , overlay_(overlay)
+    , clock_(clock)
     , failureBadge_(new ApplyFailureBadge(localization, &overlay))
 {
     overlay_.hide();
@@ -46,11 +47,13 @@ ApplySequencer::~ApplySequencer() = default;
 void ApplySequencer::at(double seconds, std::function<void()> step)
 {
     const int generation = generation_;
-    // Precise: a coarse timer may fire up to 5 % early, which would bunch the staggered steps.
-    QTimer::singleShot(milliseconds(seconds), Qt::PreciseTimer, this, [this, generation, step = std::move(step)] {
-        if (generation == generation_)
-            step();
-    });
+    // The system clock's timers are precise: a coarse timer may fire up to 5 % early, which would bunch the
+    // staggered steps.
+    clock_.singleShot(std::chrono::milliseconds(milliseconds(seconds)), this,
+                      [this, generation, step = std::move(step)] {
+                          if (generation == generation_)
+                              step();
+                      });
 }
 
 int ApplySequencer::run(QList<ApplyAnimationItem> items)

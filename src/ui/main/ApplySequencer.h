@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Clock.h"
 #include "ui/editor/ApplyAnimationOverlay.h"
 
 #include <QEasingCurve>
@@ -47,7 +48,9 @@ class ApplySequencer : public QObject {
     Q_OBJECT
 
 public:
-    ApplySequencer(ApplyAnimationOverlay& overlay, const LocalizationManager& localization, QObject* parent = nullptr);
+    // The steps are timed by `clock`; the cards' movements between them are Qt animations.
+    ApplySequencer(ApplyAnimationOverlay& overlay, const LocalizationManager& localization, QObject* parent = nullptr,
+                   Clock& clock = Clock::system());
     ~ApplySequencer() override;
 
     // Starts a sequence over `items` (all hidden; at most `maximumItems` are kept). Returns its generation.
@@ -84,6 +87,7 @@ private:
     void clear();
 
     ApplyAnimationOverlay& overlay_;
+    Clock& clock_;
     ApplyFailureBadge* failureBadge_ = nullptr;
     QList<std::optional<ApplyCardLook>> looks_;
     QList<QPointer<QVariantAnimation>> animations_;

@@ -42,13 +42,14 @@ namespace pigmo {
 namespace {
 
 constexpr QSize mainViewContentSize{900, 560};
-constexpr int waitingFoldersDelayMs = 100;
+constexpr std::chrono::milliseconds waitingFoldersDelay{100};
 
 } // namespace
 
-AppDelegate::AppDelegate(AppServices& services, QObject* parent)
+AppDelegate::AppDelegate(AppServices& services, QObject* parent, Clock& clock)
     : QObject(parent)
     , services_(services)
+    , clock_(clock)
 {
 }
 
@@ -120,10 +121,10 @@ void AppDelegate::applicationDidFinishLaunching(const LaunchRequest& request)
     step(LaunchStep::servicesProvider);
 
     if (!foldersFromExtension_.isEmpty()) {
-        QTimer::singleShot(waitingFoldersDelayMs, this, &AppDelegate::confirmWaitingFolders);
+        clock_.singleShot(waitingFoldersDelay, this, [this] { confirmWaitingFolders(); });
         step(LaunchStep::pendingFoldersScheduled);
     }
-    QTimer::singleShot(waitingFoldersDelayMs, this, &AppDelegate::sayWhenNothingWasFound);
+    clock_.singleShot(waitingFoldersDelay, this, [this] { sayWhenNothingWasFound(); });
 
     takeRequestedFolders(request);
 }
@@ -253,7 +254,7 @@ void AppDelegate::onboardingDidComplete()
     takeFoldersFromExtension();
     foldersFromExtension_ = waiting + foldersFromExtension_;
     if (!foldersFromExtension_.isEmpty())
-        QTimer::singleShot(waitingFoldersDelayMs, this, &AppDelegate::confirmWaitingFolders);
+        clock_.singleShot(waitingFoldersDelay, this, [this] { confirmWaitingFolders(); });
     Q_EMIT onboardingCompleted();
 }
 

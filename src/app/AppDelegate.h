@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Clock.h"
 #include "base/Folder.h"
 #include "platform/CommandLine.h"
 #include "ui/main/MainView.h"
@@ -45,7 +46,8 @@ public:
     };
     Q_ENUM(LaunchStep)
 
-    explicit AppDelegate(AppServices& services, QObject* parent = nullptr);
+    // The wait before folders handed over at start are confirmed goes by `clock`.
+    explicit AppDelegate(AppServices& services, QObject* parent = nullptr, Clock& clock = Clock::system());
     ~AppDelegate() override;
 
     // Where later starts' requests arrive; set before the launch, which connects to it.
@@ -126,6 +128,7 @@ private:
     void sayThatSettingsCannotBeSaved(const QString& file, const QString& reason);
 
     AppServices& services_;
+    Clock& clock_;
     std::unique_ptr<StatusItem> statusItem_;
     std::unique_ptr<MainWindow> mainWindow_;
     QPointer<MainView> contentView_;

@@ -8,6 +8,7 @@
 #include "services/DisplayModeManager.h"
 #include "storage/Preferences.h"
 #include "support/DirectoryPanelAnswer.h"
+#include "support/ManualClock.h"
 #include "ui/main/MainView.h"
 #include "ui/onboarding/OnboardingButtons.h"
 #include "ui/onboarding/OnboardingScreens.h"
@@ -32,6 +33,7 @@
 #include <QTimer>
 
 using namespace pigmo;
+using namespace std::chrono_literals;
 using Step = AppDelegate::LaunchStep;
 
 namespace {
@@ -178,7 +180,8 @@ TEST_F(AppDelegateTest, HandedOverFoldersAreConfirmedAfterLaunchAndTheKeysRemove
     ASSERT_TRUE(AppGroupStore::setContainerURL(container.url().toString()));
 
     AppServices services;
-    AppDelegate delegate(services);
+    test::ManualClock clock;
+    AppDelegate delegate(services, nullptr, clock);
     delegate.applicationDidFinishLaunching({});
     EXPECT_EQ(delegate.foldersFromExtension(), (QList<Folder>{picked, other, inner}));
     const Result<HandOver> left = AppGroupStore::take();
@@ -189,8 +192,10 @@ TEST_F(AppDelegateTest, HandedOverFoldersAreConfirmedAfterLaunchAndTheKeysRemove
     qRegisterMetaType<QFileDialog*>();
     QSignalSpy panels(view, &MainView::directoryPanelOpened);
     test::answerNextDirectoryPanel(view, {picked.path()});
-    QTest::qWait(50);
+    clock.advance(99ms);
+    QCoreApplication::processEvents();
     EXPECT_EQ(panels.count(), 0); // not before 0.1 s
+    clock.advance(1ms);
     ASSERT_TRUE(QTest::qWaitFor([&] { return panels.count() == 1; }, 3000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !view->folders().isEmpty(); }, 3000));
     EXPECT_EQ(view->folders(), QList<Folder>{picked});
@@ -204,14 +209,16 @@ TEST_F(AppDelegateTest, FoldersHandedOverDuringTheOnboardingWaitForItsEnd)
     const Folder late = makeFolder(QStringLiteral("late"));
     ASSERT_TRUE(AppGroupStore::setFolderURLs({early.url().toString()}));
     AppServices services;
-    AppDelegate delegate(services);
+    test::ManualClock clock;
+    AppDelegate delegate(services, nullptr, clock);
     delegate.applicationDidFinishLaunching({});
     auto* onboarding = qobject_cast<OnboardingView*>(delegate.mainWindow()->content());
     ASSERT_TRUE(onboarding);
     MainView* view = delegate.contentView();
     qRegisterMetaType<QFileDialog*>();
     QSignalSpy panels(view, &MainView::directoryPanelOpened);
-    QTest::qWait(300);
+    clock.advance(300ms);
+    QCoreApplication::processEvents();
     EXPECT_EQ(panels.count(), 0) << "no confirmation over the onboarding";
     EXPECT_EQ(delegate.foldersFromExtension(), QList<Folder>{early});
 
@@ -219,7 +226,8 @@ TEST_F(AppDelegateTest, FoldersHandedOverDuringTheOnboardingWaitForItsEnd)
     ASSERT_TRUE(AppGroupStore::setFolderURLs({late.url().toString()}));
     EXPECT_FALSE(delegate.applicationShouldHandleReopen());
     delegate.paintDirs({late});
-    QTest::qWait(50);
+    QCoreApplication::processEvents();
+    clock.advance(300ms);
     EXPECT_EQ(delegate.mainWindow()->content(), onboarding);
 
     QString panelStart;
@@ -229,6 +237,7 @@ TEST_F(AppDelegateTest, FoldersHandedOverDuringTheOnboardingWaitForItsEnd)
     EXPECT_EQ(delegate.mainWindow()->content(), view);
     EXPECT_EQ(delegate.foldersFromExtension(), (QList<Folder>{early, late, late}))
         << "the launch's, the reopen's and the open request's, waiting to be confirmed";
+    clock.advance(100ms);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !view->folders().isEmpty(); }, 3000));
     EXPECT_EQ(panels.count(), 1);
     EXPECT_EQ(panelStart, QDir(root.path()).absolutePath());

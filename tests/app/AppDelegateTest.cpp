@@ -369,8 +369,8 @@ TEST_F(AppDelegateTest, TheTestNotificationArrivingOverTheChannelPlaysTheAnimati
     };
     std::future<SingleInstance::Role> unknown = handOver(QStringLiteral("pigmoSomethingElse"));
     ASSERT_TRUE(finished(unknown));
+    // Forwarded: acknowledged, which the program does on this thread in the same turn as it takes the request.
     EXPECT_EQ(unknown.get(), SingleInstance::Role::forwarded);
-    QTest::qWait(50);
     EXPECT_TRUE(view->applyOverlay()->items().isEmpty()) << "an unknown notification plays nothing";
     EXPECT_TRUE(view->isSettingsOpened());
 

@@ -995,6 +995,10 @@ protected:
         environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
         environment.remove(QStringLiteral("LANGUAGE"));
         environment.remove(QStringLiteral("LC_ALL"));
+        // Under LeakSanitizer: what Qt's accessibility bridge leaves behind at the end is Qt's.
+        environment.insert(QStringLiteral("LSAN_OPTIONS"),
+                           environment.value(QStringLiteral("LSAN_OPTIONS")) +
+                               QStringLiteral(" suppressions=" PIGMO_TEST_DATA_DIR "/lsan/accessibility-bridge.supp"));
         ASSERT_TRUE(work.isValid());
     }
 

@@ -142,10 +142,16 @@ TEST(SystemColorSchemeTest, ReadsThePortalAndFollowsItsSignal)
     EXPECT_EQ(scheme.current(), ColorScheme::dark);
 
     QSignalSpy changed(&scheme, &SystemColorScheme::changed);
-    QTest::qWait(300);
-    portal.announce(QStringLiteral("org.gnome.desktop.interface"), 2);
-    portal.announce(QStringLiteral("org.freedesktop.appearance"), 2);
-    ASSERT_TRUE(changed.wait(5000));
+    // Announced again until the subscription, which the bus sets up on its own time, hears it; the other
+    // namespace's value would show as a second change.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            portal.announce(QStringLiteral("org.gnome.desktop.interface"), 0);
+            portal.announce(QStringLiteral("org.freedesktop.appearance"), 2);
+            return !changed.isEmpty();
+        },
+        5000));
+    QCoreApplication::processEvents();
     EXPECT_EQ(changed.count(), 1) << "other namespaces are ignored";
     EXPECT_EQ(changed.takeFirst().at(0).value<ColorScheme>(), ColorScheme::light);
     EXPECT_EQ(scheme.current(), ColorScheme::light);

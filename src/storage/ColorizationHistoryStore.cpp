@@ -97,6 +97,9 @@ qsizetype ColorizationHistoryStore::recordUnlogged(const QList<HistoryLogEntry>&
         if (!logged.contains(entry)) {
             record(entry);
             ++recorded;
+        } else if (const auto current = folderStyles_.constFind(entry.folderPath);
+                   current == folderStyles_.cend() || *current != entry.data) {
+            change(entry.folderPath, entry.data); // a run killed between the log's append and the styles' write
         }
     }
     return recorded;

@@ -63,7 +63,8 @@ public:
     // Forgets a folder's current style (also one only another process recorded); written as `record` writes.
     void removeFolderStyle(const QString& folderPath);
     // Records those of `entries` that the log does not hold yet (what an interrupted run styled, which an
-    // earlier start may have recorded already); how many were recorded.
+    // earlier start may have recorded already), and makes the current styles hold each of them; how many were
+    // recorded in the log.
     qsizetype recordUnlogged(const QList<HistoryLogEntry>& entries);
     // How many records this store has made, and how many of the first of them are known to be written to
     // both files (a write that failed holds the count back until a later write succeeds). Any thread for

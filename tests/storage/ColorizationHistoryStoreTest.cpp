@@ -503,6 +503,29 @@ TEST_F(ColorizationHistoryStoreTest, BatchKilledMidwayLosesAtMostTheLastInterval
     EXPECT_EQ(ColorizationHistoryStore().folderStyles().keys(), (QStringList{"/batch/one", "/batch/two"}));
 }
 
+// What a killed run styled is recorded once in each file, however far its own write went: a kill between the
+// log's append and the styles' write leaves the log holding an entry the styles lack.
+TEST_F(ColorizationHistoryStoreTest, RecordingWhatAKilledRunStyledCompletesBothFilesOnce)
+{
+    const HistoryLogEntry logged{"/killed/logged", styleWithHue(1), historyTimestampNow()};
+    const HistoryLogEntry both{"/killed/both", styleWithHue(2), historyTimestampNow()};
+    const HistoryLogEntry neither{"/killed/neither", styleWithHue(3), historyTimestampNow()};
+    {
+        ColorizationHistoryStore before;
+        before.record(both);
+    }
+    put(HistoryLogFile::name, *HistoryLogFile::encode({both, logged}));
+
+    ColorizationHistoryStore store;
+    EXPECT_EQ(store.recordUnlogged({logged, both, neither}), 1);
+    store.waitForWrites();
+    EXPECT_EQ(logOnDisk(), (QList<HistoryLogEntry>{both, logged, neither}));
+    const QMap<QString, ColorizationData> expected{
+        {"/killed/both", styleWithHue(2)}, {"/killed/logged", styleWithHue(1)}, {"/killed/neither", styleWithHue(3)}};
+    EXPECT_EQ(store.folderStyles(), expected);
+    EXPECT_EQ(ColorizationHistoryStore().folderStyles(), expected);
+}
+
 TEST_F(ColorizationHistoryStoreTest, BatchKeepsWhatOthersWroteAndWhatTheLogLoadsMidway)
 {
     ColorizationHistoryStore store;

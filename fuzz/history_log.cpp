@@ -4,6 +4,7 @@
 #include "FuzzSupport.h"
 #include "model/StyleJson.h"
 #include "storage/HistoryLogEntry.h"
+#include "storage/HistoryLogFile.h"
 
 #include <cstdlib>
 
